@@ -1,0 +1,147 @@
+/*
+ * framekit: video frame operations for media hosts.
+ *
+ * Every function here is exported with C linkage and an undecorated name.
+ * Frames are caller-owned byte arrays; the layouts (RGB24 = blue, green, red;
+ * RGB32 = blue, green, red, alpha; YUY2; YV12) and the row step of each
+ * function are given beside its declaration. No function checks that a
+ * buffer is as large as its width, height and step imply.
+ */
+#ifndef FRAMEKIT_H
+#define FRAMEKIT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#define FK_API
+#else
+#define FK_API __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ------------------------------------------------------------------------ */
+/* Shared types                                                             */
+/* ------------------------------------------------------------------------ */
+
+/* Result of the image operations: 0 success, > 0 warning, < 0 error. */
+typedef int32_t IppStatus;
+
+enum {
+  ippStsNoErr = 0,
+  ippStsNoOperation = 1,        /* nothing done: a mode outside the accepted range */
+  ippStsNonIntelCpu = 20,       /* Init on a processor of another vendor */
+  ippStsWrongIntersectROI = 29, /* the source region does not meet the image */
+  ippStsDoubleSize = 35,        /* odd width or height for a 2x2-block format */
+  ippStsErr = -2,               /* region too small for the algorithm */
+  ippStsSizeErr = -6,           /* empty or inconsistent sizes */
+  ippStsNullPtrErr = -8,        /* null pointer (tested before sizes) */
+  ippStsMemAllocErr = -9,       /* allocation failure */
+  ippStsStepErr = -14,          /* bad row step */
+  ippStsContextMatchErr = -17,  /* a state of another kind */
+  ippStsAlphaTypeErr = -50
+};
+
+typedef struct IppiSize {
+  int32_t width;
+  int32_t height;
+} IppiSize;
+
+typedef struct IppiRect {
+  int32_t x;
+  int32_t y;
+  int32_t width;
+  int32_t height;
+} IppiRect;
+
+#if !defined(_WIN32)
+/* The Windows RECT: columns left..right-1, rows top..bottom-1. */
+typedef struct tagRECT {
+  int32_t left;
+  int32_t top;
+  int32_t right;
+  int32_t bottom;
+} RECT;
+#endif
+
+/* ------------------------------------------------------------------------ */
+/* Initialisation                                                           */
+/* ------------------------------------------------------------------------ */
+
+/* Detects the processor and sets the dispatch level used by every later
+ * call. Returns 0 on an Intel processor, 20 (ippStsNonIntelCpu) on any
+ * other; the level is set in both cases. Call once before frame work. */
+FK_API IppStatus Init(void);
+/* The same function as Init under a second name. */
+FK_API IppStatus QPLInit(void);
+
+/* ------------------------------------------------------------------------ */
+/* Format conversions                                                       */
+/*                                                                          */
+/* RGB24 frames use rows padded to a multiple of 4 bytes, RGB32 rows are    */
+/* 4*width bytes, YUY2 rows exactly 2*width bytes. The YUV conversions take */
+/* their RGB24 side bottom-up: RGB24ToYUY2 and RGB24ToYV12 turn the source  */
+/* upside down in place (it stays so), YUY2ToRGB24 and YV12ToRGB24 turn     */
+/* their result upside down after decoding.                                 */
+/* ------------------------------------------------------------------------ */
+
+/* YUY2 -> RGB24 (BT.601 studio range). Returns the status of the decoding
+ * when it fails (dst untouched), else that of the row reversal: -6 for a
+ * single row, which is still decoded. */
+FK_API IppStatus YUY2ToRGB24(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height);
+/* RGB24 -> YUY2. The source is left upside down. */
+FK_API IppStatus RGB24ToYUY2(uint8_t* src, uint8_t* dst, int32_t width, int32_t height);
+/* RGB32 -> RGB24: drops byte 3. */
+FK_API IppStatus RGB32ToRGB24(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height);
+/* Exchanges bytes 0 and 2 of every pixel; step is both frames' row step;
+ * src may equal dst. */
+FK_API IppStatus RGB24ToBGR24(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
+                              int32_t step);
+/* RGB24 -> RGB32: byte 3 of the destination is left as it was. */
+FK_API IppStatus RGB24ToRGB32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height);
+/* RGB24 -> RGB32 with byte 3 = min(255, byte 3 as dst held it + alpha). */
+FK_API IppStatus RGB24ToRGBA(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
+                             uint8_t alpha);
+/* YV12 (Y plane, then V, then U) -> RGB24. An odd width or height returns 35
+ * (ippStsDoubleSize); the last column or row is then not decoded. */
+FK_API IppStatus YV12ToRGB24(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height);
+/* RGB24 -> YV12. The source is left upside down; odd sizes return 35. */
+FK_API IppStatus RGB24ToYV12(uint8_t* src, uint8_t* dst, int32_t width, int32_t height);
+
+/* ------------------------------------------------------------------------ */
+/* Flips, cut, crop, fill and image memory                                  */
+/* ------------------------------------------------------------------------ */
+
+/* ------------------------------------------------------------------------ */
+/* Overlays                                                                 */
+/* ------------------------------------------------------------------------ */
+
+/* ------------------------------------------------------------------------ */
+/* Resize, letterbox, rotation, zoom and pan                                */
+/* ------------------------------------------------------------------------ */
+
+/* ------------------------------------------------------------------------ */
+/* Deinterlacing                                                            */
+/* ------------------------------------------------------------------------ */
+
+/* ------------------------------------------------------------------------ */
+/* Denoising                                                                */
+/* ------------------------------------------------------------------------ */
+
+/* ------------------------------------------------------------------------ */
+/* Still images: JPEG                                                       */
+/* ------------------------------------------------------------------------ */
+
+/* ------------------------------------------------------------------------ */
+/* Still images: BMP saving and bitmap copy (Windows only)                  */
+/* ------------------------------------------------------------------------ */
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* FRAMEKIT_H */

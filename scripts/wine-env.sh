@@ -1,0 +1,12 @@
+# Sourced: a headless Wine with the prefix of the Windows build folder, made
+# once and kept alive by a persistent wineserver for the length of a run.
+export WINEPREFIX="$1/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+fi
+wineserver -p 60 >/dev/null 2>&1 || true

@@ -1,0 +1,109 @@
+// Whole-frame conversions between RGB24, RGB32, BGR24, YUY2 and YV12.
+//
+// The YUV side is top-down and the RGB24 side bottom-up: the encoders turn
+// the caller's RGB24 source upside down in place first (it stays so), the
+// decoders turn their RGB24 result upside down last. A converting step that
+// fails ends the conversion with its status; nothing later runs.
+#include "frame/layout.h"
+#include "ipp/ipp.h"
+
+namespace fk {
+namespace {
+
+// Reverses the row order of an RGB24 frame. A one-row frame gives -6 and
+// stays as it is.
+IppStatus ReverseRows(uint8_t* frame, int32_t step, IppiSize size) {
+  return ipp::ippiMirror_8u_C3IR(frame, step, size, ipp::ippAxsHorizontal);
+}
+
+struct Yv12Frame {
+  uint8_t* planes[3];
+  int32_t steps[3];
+};
+
+Yv12Frame Yv12(uint8_t* base, int32_t width, int32_t height) {
+  const Yv12Planes l = Yv12Layout(width, height);
+  if (base == nullptr) return Yv12Frame{{nullptr, nullptr, nullptr}, {l.yStep, l.chromaStep, l.chromaStep}};
+  return Yv12Frame{{base, base + l.vOffset, base + l.uOffset}, {l.yStep, l.chromaStep, l.chromaStep}};
+}
+
+// The status for a width whose row step does not fit in int32: the null
+// test still comes first.
+IppStatus TooWide(const void* src, const void* dst) {
+  return src == nullptr || dst == nullptr ? ippStsNullPtrErr : ippStsSizeErr;
+}
+
+}  // namespace
+}  // namespace fk
+
+using namespace fk;
+
+extern "C" {
+
+FK_API IppStatus YUY2ToRGB24(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
+  if (!RowStepFits(width, kRgb24Bytes)) return TooWide(src, dst);
+  const int32_t dstStep = AlignedStride(kRgb24Bytes * width);
+  const IppiSize size{width, height};
+  const IppStatus decoded =
+      ipp::ippiYCbCr422ToBGR_8u_C2C3R(src, PackedStride(kYuy2Bytes * width), dst, dstStep, size);
+  if (decoded < 0) return decoded;
+  return ReverseRows(dst, dstStep, size);
+}
+
+FK_API IppStatus RGB24ToYUY2(uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
+  if (!RowStepFits(width, kRgb24Bytes)) return TooWide(src, dst);
+  const int32_t srcStep = AlignedStride(kRgb24Bytes * width);
+  const IppiSize size{width, height};
+  ReverseRows(src, srcStep, size);  // a single row cannot be reversed and is encoded as it is
+  return ipp::ippiBGRToYCbCr422_8u_C3C2R(src, srcStep, dst, PackedStride(kYuy2Bytes * width), size);
+}
+
+FK_API IppStatus RGB32ToRGB24(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
+  if (!RowStepFits(width, kRgb32Bytes)) return TooWide(src, dst);
+  return ipp::ippiCopy_8u_AC4C3R(src, AlignedStride(kRgb32Bytes * width), dst,
+                                 AlignedStride(kRgb24Bytes * width), IppiSize{width, height});
+}
+
+FK_API IppStatus RGB24ToBGR24(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
+                              int32_t step) {
+  static constexpr int32_t kReverse[3] = {2, 1, 0};
+  return ipp::ippiSwapChannels_8u_C3R(src, step, dst, step, IppiSize{width, height}, kReverse);
+}
+
+FK_API IppStatus RGB24ToRGB32(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
+  if (!RowStepFits(width, kRgb32Bytes)) return TooWide(src, dst);
+  return ipp::ippiCopy_8u_C3AC4R(src, AlignedStride(kRgb24Bytes * width), dst,
+                                 AlignedStride(kRgb32Bytes * width), IppiSize{width, height});
+}
+
+FK_API IppStatus RGB24ToRGBA(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
+                             uint8_t alpha) {
+  const IppStatus copied = RGB24ToRGB32(src, dst, width, height);
+  if (copied < 0) return copied;
+  const uint8_t add[4] = {0, 0, 0, alpha};
+  return ipp::ippiAddC_8u_C4IRSfs(add, dst, AlignedStride(kRgb32Bytes * width), IppiSize{width, height}, 0);
+}
+
+FK_API IppStatus YV12ToRGB24(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
+  if (!RowStepFits(width, kRgb24Bytes)) return TooWide(src, dst);
+  const Yv12Frame yv12 = Yv12(const_cast<uint8_t*>(src), width, height);
+  const uint8_t* const planes[3] = {yv12.planes[0], yv12.planes[1], yv12.planes[2]};
+  const int32_t dstStep = AlignedStride(kRgb24Bytes * width);
+  const IppiSize size{width, height};
+  // An odd size decodes all whole 2x2 blocks and warns with 35.
+  const IppStatus decoded = ipp::ippiYUV420ToRGB_8u_P3C3R(planes, yv12.steps, dst, dstStep, size);
+  if (decoded < 0) return decoded;
+  const IppStatus reversed = ReverseRows(dst, dstStep, size);
+  return reversed == ippStsNoErr ? decoded : reversed;
+}
+
+FK_API IppStatus RGB24ToYV12(uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
+  if (!RowStepFits(width, kRgb24Bytes)) return TooWide(src, dst);
+  const int32_t srcStep = AlignedStride(kRgb24Bytes * width);
+  const IppiSize size{width, height};
+  ReverseRows(src, srcStep, size);
+  Yv12Frame yv12 = Yv12(dst, width, height);
+  return ipp::ippiRGBToYCbCr420_8u_C3P3R(src, srcStep, yv12.planes, yv12.steps, size);
+}
+
+}  // extern "C"

@@ -1,0 +1,155 @@
+// Copy, set, channel and arithmetic operations, compiled once per target.
+#include <cstring>
+
+#include "dispatch/dispatch.h"
+#include "ipp/checks.h"
+#include "ipp/ipp.h"
+
+namespace FK_SIMD_NS {
+
+using namespace fk::ipp;
+
+namespace {
+
+IppStatus CopyRows(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size,
+                   int32_t bytesPerPixel) {
+  if (AnyNull(src, dst)) return ippStsNullPtrErr;
+  if (EmptySize(size)) return ippStsSizeErr;
+  const size_t n = size_t(size.width) * size_t(bytesPerPixel);
+  for (int32_t y = 0; y < size.height; ++y)
+    std::memmove(Row(dst, dstStep, y), Row(src, srcStep, y), n);
+  return ippStsNoErr;
+}
+
+}  // namespace
+
+IppStatus ippiCopy_8u_C1R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
+                          IppiSize size) {
+  return CopyRows(src, srcStep, dst, dstStep, size, 1);
+}
+
+IppStatus ippiCopy_8u_C3R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
+                          IppiSize size) {
+  return CopyRows(src, srcStep, dst, dstStep, size, 3);
+}
+
+IppStatus ippiCopy_8u_C4R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
+                          IppiSize size) {
+  return CopyRows(src, srcStep, dst, dstStep, size, 4);
+}
+
+IppStatus ippiCopy_8u_AC4C3R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
+                             IppiSize size) {
+  if (AnyNull(src, dst)) return ippStsNullPtrErr;
+  if (EmptySize(size)) return ippStsSizeErr;
+  for (int32_t y = 0; y < size.height; ++y) {
+    const Ipp8u* __restrict s = Row(src, srcStep, y);
+    Ipp8u* __restrict d = Row(dst, dstStep, y);
+    for (int32_t x = 0; x < size.width; ++x) {
+      d[3 * x + 0] = s[4 * x + 0];
+      d[3 * x + 1] = s[4 * x + 1];
+      d[3 * x + 2] = s[4 * x + 2];
+    }
+  }
+  return ippStsNoErr;
+}
+
+IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
+                             IppiSize size) {
+  if (AnyNull(src, dst)) return ippStsNullPtrErr;
+  if (EmptySize(size)) return ippStsSizeErr;
+  for (int32_t y = 0; y < size.height; ++y) {
+    const Ipp8u* __restrict s = Row(src, srcStep, y);
+    Ipp8u* __restrict d = Row(dst, dstStep, y);
+    for (int32_t x = 0; x < size.width; ++x) {
+      d[4 * x + 0] = s[3 * x + 0];
+      d[4 * x + 1] = s[3 * x + 1];
+      d[4 * x + 2] = s[3 * x + 2];
+    }
+  }
+  return ippStsNoErr;
+}
+
+IppStatus ippsCopy_8u(const Ipp8u* src, Ipp8u* dst, int32_t len) {
+  if (AnyNull(src, dst)) return ippStsNullPtrErr;
+  if (len < 1) return ippStsSizeErr;
+  std::memmove(dst, src, size_t(len));
+  return ippStsNoErr;
+}
+
+IppStatus ippiSet_8u_C1R(Ipp8u value, Ipp8u* dst, int32_t step, IppiSize size) {
+  if (AnyNull(dst)) return ippStsNullPtrErr;
+  if (EmptySize(size)) return ippStsSizeErr;
+  for (int32_t y = 0; y < size.height; ++y) std::memset(Row(dst, step, y), value, size_t(size.width));
+  return ippStsNoErr;
+}
+
+IppStatus ippiSet_8u_C3R(const Ipp8u value[3], Ipp8u* dst, int32_t step, IppiSize size) {
+  if (AnyNull(value, dst)) return ippStsNullPtrErr;
+  if (EmptySize(size)) return ippStsSizeErr;
+  const Ipp8u v0 = value[0], v1 = value[1], v2 = value[2];
+  for (int32_t y = 0; y < size.height; ++y) {
+    Ipp8u* __restrict d = Row(dst, step, y);
+    for (int32_t x = 0; x < size.width; ++x) {
+      d[3 * x + 0] = v0;
+      d[3 * x + 1] = v1;
+      d[3 * x + 2] = v2;
+    }
+  }
+  return ippStsNoErr;
+}
+
+IppStatus ippsSet_8u(Ipp8u value, Ipp8u* dst, int32_t len) {
+  if (AnyNull(dst)) return ippStsNullPtrErr;
+  if (len < 1) return ippStsSizeErr;
+  std::memset(dst, value, size_t(len));
+  return ippStsNoErr;
+}
+
+IppStatus ippsZero_8u(Ipp8u* dst, int32_t len) { return ippsSet_8u(0, dst, len); }
+
+IppStatus ippiAddC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* buf, int32_t step, IppiSize size,
+                              int32_t scale) {
+  if (AnyNull(value, buf)) return ippStsNullPtrErr;
+  if (EmptySize(size)) return ippStsSizeErr;
+  for (int32_t y = 0; y < size.height; ++y) {
+    Ipp8u* __restrict p = Row(buf, step, y);
+    for (int32_t x = 0; x < 4 * size.width; ++x) {
+      int32_t v = int32_t(p[x]) + value[x & 3];
+      if (scale > 0) {
+        // Divide by 2^scale, rounding half to even.
+        const int32_t half = 1 << (scale - 1);
+        const int32_t q = v >> scale, r = v & ((1 << scale) - 1);
+        v = q + ((r > half || (r == half && (q & 1))) ? 1 : 0);
+      } else if (scale < 0) {
+        v = scale <= -8 ? (v ? 255 : 0) : v << -scale;
+      }
+      p[x] = Ipp8u(v > 255 ? 255 : v);
+    }
+  }
+  return ippStsNoErr;
+}
+
+IppStatus ippiSwapChannels_8u_C3R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst,
+                                  int32_t dstStep, IppiSize size, const int32_t order[3]) {
+  if (AnyNull(src, dst, order)) return ippStsNullPtrErr;
+  if (EmptySize(size)) return ippStsSizeErr;
+  if (srcStep == 0 || dstStep == 0) return ippStsStepErr;
+  for (int k = 0; k < 3; ++k)
+    if (order[k] < 0 || order[k] > 2) return ippStsChannelOrderErr;
+  const int32_t o0 = order[0], o1 = order[1], o2 = order[2];
+  for (int32_t y = 0; y < size.height; ++y) {
+    const Ipp8u* s = Row(src, srcStep, y);
+    Ipp8u* d = Row(dst, dstStep, y);
+    // s may equal d: read the whole pixel before writing it.
+    for (int32_t x = 0; x < size.width; ++x) {
+      const Ipp8u p0 = s[3 * x + o0], p1 = s[3 * x + o1], p2 = s[3 * x + o2];
+      d[3 * x + 0] = p0;
+      d[3 * x + 1] = p1;
+      d[3 * x + 2] = p2;
+    }
+  }
+  return ippStsNoErr;
+}
+
+}  // namespace FK_SIMD_NS
