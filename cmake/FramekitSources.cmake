@@ -1,6 +1,9 @@
 # Per-target flags of the vector variants. The base target is the plain
 # x86-64 (SSE2) build that defines the results.
+set(FK_SIMD_TARGETS base sse3 ssse3 sse41 avx avx2)
 set(FK_SIMD_FLAGS_base "")
+set(FK_SIMD_FLAGS_sse3 -msse3)
+set(FK_SIMD_FLAGS_ssse3 -mssse3)
 set(FK_SIMD_FLAGS_sse41 -msse4.1)
 set(FK_SIMD_FLAGS_avx -mavx)
 set(FK_SIMD_FLAGS_avx2 -mavx2 -mfma -mbmi -mbmi2)

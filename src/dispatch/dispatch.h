@@ -20,7 +20,8 @@ struct CpuDispatchTable<R(Args...)> {
 }  // namespace fk
 
 // Kernels written once under src/*/simd/ are compiled once per vector target
-// (base, sse41, avx, avx2), each copy in its own namespace fk::simd::<target>.
+// (base, sse3, ssse3, sse41, avx, avx2), each copy in its own namespace
+// fk::simd::<target>, with that target's instruction flags.
 // FK_SIMD_NS opens that namespace inside a simd source.
 #ifdef FK_SIMD_TARGET
 #define FK_SIMD_NS fk::simd::FK_SIMD_TARGET
@@ -29,19 +30,21 @@ struct CpuDispatchTable<R(Args...)> {
 // Declares a kernel in every target's namespace.
 #define FK_SIMD_DECLARE(ret, name, params)        \
   namespace fk::simd::base { ret name params; }  \
+  namespace fk::simd::sse3 { ret name params; }  \
+  namespace fk::simd::ssse3 { ret name params; } \
   namespace fk::simd::sse41 { ret name params; } \
   namespace fk::simd::avx { ret name params; }   \
   namespace fk::simd::avx2 { ret name params; }
 
-// The usual table of a kernel compiled per target: the base build for levels
-// 0 to 3, SSE4.1 for 4, AVX for 5, AVX2 for 6.
-#define FK_SIMD_TABLE(name)                                                         \
-  {                                                                                 \
-    {                                                                               \
-      fk::simd::base::name, fk::simd::base::name, fk::simd::base::name,             \
-          fk::simd::base::name, fk::simd::sse41::name, fk::simd::avx::name,         \
-          fk::simd::avx2::name                                                      \
-    }                                                                               \
+// The usual table of a kernel compiled per target: level 0 the base build,
+// 1 SSE3, 2 and 3 SSSE3 (one build for both), 4 SSE4.1, 5 AVX, 6 AVX2.
+#define FK_SIMD_TABLE(name)                                                          \
+  {                                                                                  \
+    {                                                                                \
+      fk::simd::base::name, fk::simd::sse3::name, fk::simd::ssse3::name,             \
+          fk::simd::ssse3::name, fk::simd::sse41::name, fk::simd::avx::name,         \
+          fk::simd::avx2::name                                                       \
+    }                                                                                \
   }
 
 // Defines the dispatch entry `qualified` (declared beforehand in its own
