@@ -6,9 +6,7 @@
 #include "ipp/checks.h"
 #include "ipp/ipp.h"
 
-#if defined(__SSSE3__)
-#include <immintrin.h>
-#endif
+#include "ipp/simd/vec.h"
 
 namespace FK_SIMD_NS {
 
@@ -27,13 +25,14 @@ inline void Decode422Pixel(int32_t y, int32_t u, int32_t v, Ipp8u* __restrict ou
   out[2] = Clamp255((luma + 104595 * v) >> 16);
 }
 
-#if defined(__SSSE3__)
+#if FK_HAVE_VEC
 // The vector form of the same integer formulas. Each 16.16 product is split
 // into a multiple of 65536, added after the shift, and a 16-bit remainder
-// that _mm_madd_epi16 handles exactly:
+// that a 16-bit multiply-add handles exactly:
 //   76284 = 65536 + 10748, 132186 = 2*65536 + 1114,
 //   -53281 = -65536 + 12255, 104595 = 2*65536 - 26477,
 // and (a*65536 + b) >> 16 = a + (b >> 16) for the arithmetic shift.
+using namespace vec;
 
 // Stores 8 blue, green and red bytes (low halves of b, g, r) as 24 bytes of
 // blue-green-red pixels.
@@ -49,52 +48,48 @@ inline void StoreBgr8(__m128i b, __m128i g, __m128i r, Ipp8u* d) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), hi);
 }
 
-// (madd(a, ka) [+ madd(c, kc)] + k) >> 16 for the 8 16-bit lanes of the
-// pairs (a, b), packed back to 16 bits (the values are small).
-inline __m128i MaddShift(__m128i x, __m128i y, __m128i coeffs, __m128i k) {
-  const __m128i lo = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(x, y), coeffs), k), 16);
-  const __m128i hi = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(x, y), coeffs), k), 16);
-  return _mm_packs_epi32(lo, hi);
+// Stores lane i of the packed bytes b, g, r as the 8 pixels at d + 24*i.
+inline void StoreBgrLanes(V b, V g, V r, Ipp8u* d) {
+  for (int i = 0; i < kLanes; ++i) StoreBgr8(Lane(b, i), Lane(g, i), Lane(r, i), d + 24 * i);
 }
 
-inline __m128i Pair16(int16_t a, int16_t b) { return _mm_set1_epi32(int32_t(uint16_t(a)) | (int32_t(b) << 16)); }
-
-// Blue, green and red of 8 pixels from their 16-bit Y, u and v.
-inline void DecodeYuv8(__m128i y, __m128i u, __m128i v, const __m128i luma[3], __m128i& b, __m128i& g,
-                       __m128i& r, int32_t k) {
-  const __m128i kk = _mm_set1_epi32(k);
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i tb = MaddShift(y, u, luma[0], kk);
-  const __m128i gy = _mm_unpacklo_epi16(y, u), gy2 = _mm_unpackhi_epi16(y, u);
-  const __m128i gv = _mm_unpacklo_epi16(v, zero), gv2 = _mm_unpackhi_epi16(v, zero);
-  const __m128i tgl = _mm_srai_epi32(
-      _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(gy, luma[1]), _mm_madd_epi16(gv, luma[2])), kk), 16);
-  const __m128i tgh = _mm_srai_epi32(
-      _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(gy2, luma[1]), _mm_madd_epi16(gv2, luma[2])), kk), 16);
-  const __m128i tg = _mm_packs_epi32(tgl, tgh);
-  const __m128i tr = MaddShift(y, v, luma[3], kk);
-  b = _mm_add_epi16(_mm_add_epi16(y, _mm_add_epi16(u, u)), tb);
-  g = _mm_add_epi16(_mm_sub_epi16(y, v), tg);
-  r = _mm_add_epi16(_mm_add_epi16(y, _mm_add_epi16(v, v)), tr);
-  b = _mm_packus_epi16(b, b);
-  g = _mm_packus_epi16(g, g);
-  r = _mm_packus_epi16(r, r);
+// (madd of the 16-bit pairs (x, y) with coeffs + k) >> 16, packed back to
+// 16 bits (the values are small).
+inline V MaddShift(V x, V y, V coeffs, V k) {
+  const V lo = Srai32<16>(Add32(Madd16(Unpacklo16(x, y), coeffs), k));
+  const V hi = Srai32<16>(Add32(Madd16(Unpackhi16(x, y), coeffs), k));
+  return Packs32(lo, hi);
 }
 
-// 8 pixels (16 YUY2 bytes) per step; returns the pixels done.
+// Packed blue, green and red bytes of 8 pixels a lane from their 16-bit Y, u, v.
+inline void DecodeYuv(V y, V u, V v, V& b, V& g, V& r) {
+  const V k = Set1x32(-1187776), zero = Zero();
+  const V tb = MaddShift(y, u, Pair16(10748, 1114), k);
+  const V cyu = Pair16(10748, -25690), cv = Pair16(12255, 0);
+  const V tgl = Srai32<16>(Add32(Add32(Madd16(Unpacklo16(y, u), cyu), Madd16(Unpacklo16(v, zero), cv)), k));
+  const V tgh = Srai32<16>(Add32(Add32(Madd16(Unpackhi16(y, u), cyu), Madd16(Unpackhi16(v, zero), cv)), k));
+  const V tr = MaddShift(y, v, Pair16(10748, -26477), k);
+  b = Add16(Add16(y, Add16(u, u)), tb);
+  g = Add16(Sub16(y, v), Packs32(tgl, tgh));
+  r = Add16(Add16(y, Add16(v, v)), tr);
+  b = Packus16(b, b);
+  g = Packus16(g, g);
+  r = Packus16(r, r);
+}
+
+// 8 pixels (16 YUY2 bytes) a lane per step; returns the pixels done.
 int32_t Decode422Vector(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t width) {
-  const __m128i luma[4] = {Pair16(10748, 1114), Pair16(10748, -25690), Pair16(12255, 0), Pair16(10748, -26477)};
-  const __m128i mask = _mm_set1_epi16(0x00FF), c128 = _mm_set1_epi16(128);
+  static constexpr int8_t kU[16] = {0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13};
+  static constexpr int8_t kV[16] = {2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15};
+  const V mask = Set1x16(0x00FF), c128 = Set1x16(128), pu = Pattern(kU), pv = Pattern(kV);
+  constexpr int32_t kPixels = 8 * kLanes;
   int32_t x = 0;
-  for (; x + 8 <= width; x += 8) {
-    const __m128i v16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * x));
-    const __m128i y = _mm_and_si128(v16, mask);
-    const __m128i uv = _mm_sub_epi16(_mm_srli_epi16(v16, 8), c128);  // u0 v0 u1 v1 ...
-    const __m128i u = _mm_shuffle_epi8(uv, _mm_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13));
-    const __m128i v = _mm_shuffle_epi8(uv, _mm_setr_epi8(2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15));
-    __m128i b, g, r;
-    DecodeYuv8(y, u, v, luma, b, g, r, -1187776);
-    StoreBgr8(b, g, r, d + 3 * x);
+  for (; x + kPixels <= width; x += kPixels) {
+    const V in = Load(s + 2 * x);
+    const V uv = Sub16(Srli16<8>(in), c128);  // u0 v0 u1 v1 ...
+    V b, g, r;
+    DecodeYuv(And(in, mask), Shuffle8(uv, pu), Shuffle8(uv, pv), b, g, r);
+    StoreBgrLanes(b, g, r, d + 3 * x);
   }
   return x;
 }
@@ -102,7 +97,7 @@ int32_t Decode422Vector(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t 
 
 void Decode422Row(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t width) {
   int32_t done = 0;
-#if defined(__SSSE3__)
+#if FK_HAVE_VEC
   done = Decode422Vector(s, d, width);
 #endif
   const int32_t pairs = width / 2;
@@ -122,58 +117,55 @@ inline int32_t Luma422(int32_t b, int32_t g, int32_t r) {
   return (6423 * b + 33030 * g + 16843 * r + 1081344) >> 16;
 }
 
-#if defined(__SSSE3__)
-// Loads 8 blue-green-red pixels (24 bytes, nothing beyond) as three vectors
-// of 16-bit samples.
-inline void LoadBgr8(const Ipp8u* p, __m128i& b, __m128i& g, __m128i& r) {
-  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-  // Pixels 0..2 from a (byte 3k+ch), pixels 3..7 from c (byte 3k+ch-8).
-  b = _mm_or_si128(_mm_shuffle_epi8(a, _mm_setr_epi8(0, -1, 3, -1, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-                   _mm_shuffle_epi8(c, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 1, -1, 4, -1, 7, -1, 10, -1, 13, -1)));
-  g = _mm_or_si128(_mm_shuffle_epi8(a, _mm_setr_epi8(1, -1, 4, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-                   _mm_shuffle_epi8(c, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, -1, 5, -1, 8, -1, 11, -1, 14, -1)));
-  r = _mm_or_si128(_mm_shuffle_epi8(a, _mm_setr_epi8(2, -1, 5, -1, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-                   _mm_shuffle_epi8(c, _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 3, -1, 6, -1, 9, -1, 12, -1, 15, -1)));
+#if FK_HAVE_VEC
+// Loads 8 blue-green-red pixels (24 bytes, nothing beyond) a lane, pixels
+// 8i..8i+7 in lane i, as three vectors of 16-bit samples.
+inline void LoadBgr(const Ipp8u* p, V& b, V& g, V& r) {
+  static constexpr int8_t kB0[16] = {0, -1, 3, -1, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  static constexpr int8_t kB1[16] = {-1, -1, -1, -1, -1, -1, 1, -1, 4, -1, 7, -1, 10, -1, 13, -1};
+  static constexpr int8_t kG0[16] = {1, -1, 4, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  static constexpr int8_t kG1[16] = {-1, -1, -1, -1, -1, -1, 2, -1, 5, -1, 8, -1, 11, -1, 14, -1};
+  static constexpr int8_t kR0[16] = {2, -1, 5, -1, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  static constexpr int8_t kR1[16] = {-1, -1, -1, -1, -1, -1, 3, -1, 6, -1, 9, -1, 12, -1, 15, -1};
+  // Pixels 0..2 of a lane from a (byte 3k+c), pixels 3..7 from c (byte 3k+c-8).
+  const V a = LoadLanes(p, p + 24), c = LoadLanes(p + 8, p + 32);
+  b = Or(Shuffle8(a, Pattern(kB0)), Shuffle8(c, Pattern(kB1)));
+  g = Or(Shuffle8(a, Pattern(kG0)), Shuffle8(c, Pattern(kG1)));
+  r = Or(Shuffle8(a, Pattern(kR0)), Shuffle8(c, Pattern(kR1)));
 }
 
-// (k0*x + k1*y [+ k2*z] + k) >> shift on 8 16-bit lanes, as 16-bit lanes.
-// 33030 = 2*16515 is applied as 16515 to 2G so that every factor fits.
-inline __m128i Luma8(__m128i b, __m128i g, __m128i r, int16_t kb, int16_t kr) {
-  const __m128i g2 = _mm_add_epi16(g, g), zero = _mm_setzero_si128(), k = _mm_set1_epi32(1081344);
-  const __m128i cbg = Pair16(kb, 16515), cr = Pair16(kr, 0);
-  const __m128i lo = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(b, g2), cbg),
-                                                                _mm_madd_epi16(_mm_unpacklo_epi16(r, zero), cr)),
-                                                  k),
-                                    16);
-  const __m128i hi = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(b, g2), cbg),
-                                                                _mm_madd_epi16(_mm_unpackhi_epi16(r, zero), cr)),
-                                                  k),
-                                    16);
-  return _mm_packs_epi32(lo, hi);
+// (kb*b + 33030*g + kr*r + 1081344) >> 16 as 16-bit lanes; 33030 = 2*16515
+// is applied to 2g so that every factor fits in 16 bits.
+inline V Luma(V b, V g, V r, int16_t kb, int16_t kr) {
+  const V g2 = Add16(g, g), zero = Zero(), k = Set1x32(1081344);
+  const V cbg = Pair16(kb, 16515), cr = Pair16(kr, 0);
+  const V lo = Srai32<16>(Add32(Add32(Madd16(Unpacklo16(b, g2), cbg), Madd16(Unpacklo16(r, zero), cr)), k));
+  const V hi = Srai32<16>(Add32(Add32(Madd16(Unpackhi16(b, g2), cbg), Madd16(Unpackhi16(r, zero), cr)), k));
+  return Packs32(lo, hi);
 }
 
-// ((k0*x + k1*y + k2*z + k) >> shift) & 255 for 32-bit lanes holding values
+// ((k0*x + k1*y + k2*z + k) >> Shift) & 255 for 32-bit lanes holding values
 // below 32768.
-inline __m128i Chroma4(__m128i x, __m128i y, __m128i z, int16_t k0, int16_t k1, int16_t k2, int32_t k, int shift) {
-  const __m128i xy = _mm_or_si128(x, _mm_slli_epi32(y, 16));
-  const __m128i v = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(xy, Pair16(k0, k1)), _mm_madd_epi16(z, Pair16(k2, 0))),
-                                  _mm_set1_epi32(k));
-  return _mm_and_si128(_mm_sra_epi32(v, _mm_cvtsi32_si128(shift)), _mm_set1_epi32(255));
+template <int Shift>
+inline V Chroma(V x, V y, V z, int16_t k0, int16_t k1, int16_t k2, int32_t k) {
+  const V xy = Or(x, Slli32<16>(y));
+  const V v = Add32(Add32(Madd16(xy, Pair16(k0, k1)), Madd16(z, Pair16(k2, 0))), Set1x32(k));
+  return And(Srai32<Shift>(v), Set1x32(255));
 }
 
 int32_t Encode422Vector(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t width) {
-  const __m128i ones = _mm_set1_epi16(1);
+  const V ones = Set1x16(1);
+  constexpr int32_t kPixels = 8 * kLanes;
   int32_t x = 0;
-  for (; x + 8 <= width; x += 8) {
-    __m128i b, g, r;
-    LoadBgr8(s + 3 * x, b, g, r);
-    const __m128i y = Luma8(b, g, r, 6423, 16843);
-    const __m128i sb = _mm_madd_epi16(b, ones), sg = _mm_madd_epi16(g, ones), sr = _mm_madd_epi16(r, ones);
-    const __m128i u = Chroma4(sb, sg, sr, 28770, -19071, -9699, -16760832, 17);
-    const __m128i v = Chroma4(sr, sg, sb, 28770, -24117, -4653, -16760832, 17);
-    const __m128i uv = _mm_packs_epi32(_mm_unpacklo_epi32(u, v), _mm_unpackhi_epi32(u, v));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * x), _mm_or_si128(y, _mm_slli_epi16(uv, 8)));
+  for (; x + kPixels <= width; x += kPixels) {
+    V b, g, r;
+    LoadBgr(s + 3 * x, b, g, r);
+    const V y = Luma(b, g, r, 6423, 16843);
+    const V sb = Madd16(b, ones), sg = Madd16(g, ones), sr = Madd16(r, ones);
+    const V u = Chroma<17>(sb, sg, sr, 28770, -19071, -9699, -16760832);
+    const V v = Chroma<17>(sr, sg, sb, 28770, -24117, -4653, -16760832);
+    const V uv = Packs32(Unpacklo32(u, v), Unpackhi32(u, v));
+    Store(d + 2 * x, Or(y, Slli16<8>(uv)));
   }
   return x;
 }
@@ -181,7 +173,7 @@ int32_t Encode422Vector(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t 
 
 void Encode422Row(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t width) {
   int32_t done = 0;
-#if defined(__SSSE3__)
+#if FK_HAVE_VEC
   done = Encode422Vector(s, d, width);
 #endif
   const int32_t pairs = width / 2;
@@ -213,44 +205,45 @@ inline void Decode420Pixel(int32_t y, int32_t c1, int32_t c2, Ipp8u* __restrict 
   out[2] = Clamp255((luma + 133169 * c1 + 32768) >> 16);
 }
 
-#if defined(__SSSE3__)
-// Vector 4:2:0 decoding, 16 pixels of two rows per step, with the products
-// split as above: 74711 = 65536 + 9175, -38076 = -65536 + 27460,
+#if FK_HAVE_VEC
+// Vector 4:2:0 decoding, 16 pixels of two rows a lane per step, with the
+// products split as above: 74711 = 65536 + 9175, -38076 = -65536 + 27460,
 // 133169 = 2*65536 + 2097. The chroma terms are shared by both rows.
 struct ChromaTerms {
-  __m128i c1, c2, tb, tg, tr;
+  V c1, c2, tb, tg, tr;
 };
 
-inline ChromaTerms Chroma8(__m128i c1, __m128i c2) {
-  const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi32(32768), none = _mm_setzero_si128();
+inline ChromaTerms Chroma420(V c1, V c2) {
+  const V zero = Zero(), half = Set1x32(32768);
   return ChromaTerms{c1, c2, MaddShift(c2, zero, Pair16(9175, 0), half),
-                     MaddShift(c2, c1, Pair16(27460, -25821), none), MaddShift(c1, zero, Pair16(2097, 0), half)};
+                     MaddShift(c2, c1, Pair16(27460, -25821), zero), MaddShift(c1, zero, Pair16(2097, 0), half)};
 }
 
-inline void Decode420Pixels8(__m128i y, const ChromaTerms& t, Ipp8u* d) {
-  const __m128i b = _mm_add_epi16(_mm_add_epi16(y, t.c2), t.tb);
-  const __m128i g = _mm_add_epi16(_mm_sub_epi16(y, t.c2), t.tg);
-  const __m128i r = _mm_add_epi16(_mm_add_epi16(y, _mm_add_epi16(t.c1, t.c1)), t.tr);
-  StoreBgr8(_mm_packus_epi16(b, b), _mm_packus_epi16(g, g), _mm_packus_epi16(r, r), d);
+// 8 pixels a lane: lane i to d + 48*i (the lanes hold pixels 16 apart).
+inline void Decode420Pixels(V y, const ChromaTerms& t, Ipp8u* d) {
+  const V b = Add16(Add16(y, t.c2), t.tb);
+  const V g = Add16(Sub16(y, t.c2), t.tg);
+  const V r = Add16(Add16(y, Add16(t.c1, t.c1)), t.tr);
+  const V pb = Packus16(b, b), pg = Packus16(g, g), pr = Packus16(r, r);
+  for (int i = 0; i < kLanes; ++i) StoreBgr8(Lane(pb, i), Lane(pg, i), Lane(pr, i), d + 48 * i);
 }
 
 int32_t Decode420Vector(const Ipp8u* __restrict y0, const Ipp8u* __restrict y1, const Ipp8u* __restrict p1,
                         const Ipp8u* __restrict p2, Ipp8u* __restrict d0, Ipp8u* __restrict d1, int32_t blocks) {
-  const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128);
+  const V zero = Zero(), c128 = Set1x16(128);
+  constexpr int32_t kBlocks = 8 * kLanes;
   int32_t i = 0;
-  for (; i + 8 <= blocks; i += 8) {
-    const __m128i c1 = _mm_sub_epi16(
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p1 + i)), zero), c128);
-    const __m128i c2 = _mm_sub_epi16(
-        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p2 + i)), zero), c128);
-    const ChromaTerms lo = Chroma8(_mm_unpacklo_epi16(c1, c1), _mm_unpacklo_epi16(c2, c2));
-    const ChromaTerms hi = Chroma8(_mm_unpackhi_epi16(c1, c1), _mm_unpackhi_epi16(c2, c2));
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y0 + 2 * i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y1 + 2 * i));
-    Decode420Pixels8(_mm_unpacklo_epi8(a, zero), lo, d0 + 6 * i);
-    Decode420Pixels8(_mm_unpackhi_epi8(a, zero), hi, d0 + 6 * i + 24);
-    Decode420Pixels8(_mm_unpacklo_epi8(b, zero), lo, d1 + 6 * i);
-    Decode420Pixels8(_mm_unpackhi_epi8(b, zero), hi, d1 + 6 * i + 24);
+  for (; i + kBlocks <= blocks; i += kBlocks) {
+    // Lane j holds the chroma of blocks i+8j..i+8j+7 and the luma of pixels 16j..16j+15.
+    const V c1 = Sub16(Unpacklo8(LoadLanes64(p1 + i, p1 + i + 8), zero), c128);
+    const V c2 = Sub16(Unpacklo8(LoadLanes64(p2 + i, p2 + i + 8), zero), c128);
+    const ChromaTerms lo = Chroma420(Unpacklo16(c1, c1), Unpacklo16(c2, c2));
+    const ChromaTerms hi = Chroma420(Unpackhi16(c1, c1), Unpackhi16(c2, c2));
+    const V a = Load(y0 + 2 * i), b = Load(y1 + 2 * i);
+    Decode420Pixels(Unpacklo8(a, zero), lo, d0 + 6 * i);
+    Decode420Pixels(Unpackhi8(a, zero), hi, d0 + 6 * i + 24);
+    Decode420Pixels(Unpacklo8(b, zero), lo, d1 + 6 * i);
+    Decode420Pixels(Unpackhi8(b, zero), hi, d1 + 6 * i + 24);
   }
   return i;
 }
@@ -260,7 +253,7 @@ void Decode420RowPair(const Ipp8u* __restrict y0, const Ipp8u* __restrict y1,
                       const Ipp8u* __restrict p1, const Ipp8u* __restrict p2,
                       Ipp8u* __restrict d0, Ipp8u* __restrict d1, int32_t blocks) {
   int32_t done = 0;
-#if defined(__SSSE3__)
+#if FK_HAVE_VEC
   done = Decode420Vector(y0, y1, p1, p2, d0, d1, blocks);
 #endif
   for (int32_t i = done; i < blocks; ++i) {
@@ -276,28 +269,31 @@ inline int32_t Luma420(int32_t byte0, int32_t byte1, int32_t byte2) {
   return (16843 * byte0 + 33030 * byte1 + 6423 * byte2 + 1081344) >> 16;
 }
 
-#if defined(__SSSE3__)
+#if FK_HAVE_VEC
 int32_t Encode420Vector(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1, Ipp8u* __restrict y0,
                         Ipp8u* __restrict y1, Ipp8u* __restrict p1, Ipp8u* __restrict p2, int32_t blocks) {
-  const __m128i ones = _mm_set1_epi16(1);
+  const V ones = Set1x16(1);
+  constexpr int32_t kBlocks = 4 * kLanes;
   int32_t i = 0;
-  for (; i + 4 <= blocks; i += 4) {
-    __m128i b0, g0, r0, b1, g1, r1;
-    LoadBgr8(s0 + 6 * i, b0, g0, r0);
-    LoadBgr8(s1 + 6 * i, b1, g1, r1);
-    const __m128i ya = Luma8(b0, g0, r0, 16843, 6423), yb = Luma8(b1, g1, r1, 16843, 6423);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(y0 + 2 * i), _mm_packus_epi16(ya, ya));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(y1 + 2 * i), _mm_packus_epi16(yb, yb));
-    const __m128i sb = _mm_madd_epi16(_mm_add_epi16(b0, b1), ones);
-    const __m128i sg = _mm_madd_epi16(_mm_add_epi16(g0, g1), ones);
-    const __m128i sr = _mm_madd_epi16(_mm_add_epi16(r0, r1), ones);
-    const __m128i c1 = Chroma4(sr, sg, sb, 28770, -19071, -9699, -33521664, 18);
-    const __m128i c2 = Chroma4(sb, sg, sr, 28770, -24117, -4653, -33521664, 18);
-    const __m128i c16 = _mm_packs_epi32(c1, c2);
-    const __m128i c8 = _mm_packus_epi16(c16, c16);
-    const int32_t both[2] = {_mm_cvtsi128_si32(c8), _mm_cvtsi128_si32(_mm_srli_si128(c8, 4))};
-    std::memcpy(p1 + i, &both[0], 4);
-    std::memcpy(p2 + i, &both[1], 4);
+  for (; i + kBlocks <= blocks; i += kBlocks) {
+    V b0, g0, r0, b1, g1, r1;
+    LoadBgr(s0 + 6 * i, b0, g0, r0);
+    LoadBgr(s1 + 6 * i, b1, g1, r1);
+    const V ya = Luma(b0, g0, r0, 16843, 6423), yb = Luma(b1, g1, r1, 16843, 6423);
+    const V pa = Packus16(ya, ya), pb = Packus16(yb, yb);
+    const V sb = Madd16(Add16(b0, b1), ones), sg = Madd16(Add16(g0, g1), ones), sr = Madd16(Add16(r0, r1), ones);
+    const V c1 = Chroma<18>(sr, sg, sb, 28770, -19071, -9699, -33521664);
+    const V c2 = Chroma<18>(sb, sg, sr, 28770, -24117, -4653, -33521664);
+    const V c16 = Packs32(c1, c2);
+    const V c8 = Packus16(c16, c16);
+    for (int l = 0; l < kLanes; ++l) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(y0 + 2 * i + 8 * l), Lane(pa, l));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(y1 + 2 * i + 8 * l), Lane(pb, l));
+      const __m128i c = Lane(c8, l);
+      const int32_t both[2] = {_mm_cvtsi128_si32(c), _mm_cvtsi128_si32(_mm_srli_si128(c, 4))};
+      std::memcpy(p1 + i + 4 * l, &both[0], 4);
+      std::memcpy(p2 + i + 4 * l, &both[1], 4);
+    }
   }
   return i;
 }
@@ -307,7 +303,7 @@ void Encode420RowPair(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1, Ip
                       Ipp8u* __restrict y1, Ipp8u* __restrict p1, Ipp8u* __restrict p2,
                       int32_t blocks) {
   int32_t done = 0;
-#if defined(__SSSE3__)
+#if FK_HAVE_VEC
   done = Encode420Vector(s0, s1, y0, y1, p1, p2, blocks);
 #endif
   for (int32_t i = done; i < blocks; ++i) {
