@@ -5,9 +5,7 @@
 #include "ipp/checks.h"
 #include "ipp/ipp.h"
 
-#if defined(__SSSE3__)
-#include <immintrin.h>
-#endif
+#include "ipp/simd/vec.h"
 
 namespace FK_SIMD_NS {
 
@@ -66,14 +64,16 @@ IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int3
     const Ipp8u* __restrict s = Row(src, srcStep, y);
     Ipp8u* __restrict d = Row(dst, dstStep, y);
     int32_t x = 0;
-#if defined(__SSSE3__)
-    // 4 pixels per step from a 16-byte load, while the load stays in the row.
-    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
-    for (; x + 6 <= size.width; x += 4) {
-      const __m128i px = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * x)), spread);
-      __m128i* out = reinterpret_cast<__m128i*>(d + 4 * x);
-      _mm_storeu_si128(out, _mm_or_si128(px, _mm_and_si128(_mm_loadu_si128(out), alpha)));
+#if FK_HAVE_VEC
+    // 4 pixels a lane per step from 16-byte loads that stay in the row.
+    using namespace vec;
+    static constexpr int8_t kSpread[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
+    const V spread = Pattern(kSpread), alpha = Set1x32(int32_t(0xFF000000u));
+    constexpr int32_t kPixels = 4 * kLanes;
+    for (; x + kPixels + 2 <= size.width; x += kPixels) {
+      const V px = Shuffle8(LoadLanes(s + 3 * x, s + 3 * x + 12), spread);
+      Ipp8u* out = d + 4 * x;
+      Store(out, Or(px, And(Load(out), alpha)));
     }
 #endif
     for (; x < size.width; ++x) {
