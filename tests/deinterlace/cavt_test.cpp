@@ -41,10 +41,7 @@ uint8_t Expected(const TestPlane& p, int x, int y, int threshold) {
 }
 
 std::vector<uint8_t> ExpectedPlane(const TestPlane& p, int threshold) {
-  std::vector<uint8_t> v;
-  for (int y = 0; y < p.height(); ++y)
-    for (int x = 0; x < p.width(); ++x) v.push_back(Expected(p, x, y, threshold));
-  return v;
+  return EachSample(p, [&](int x, int y) { return Expected(p, x, y, threshold); });
 }
 
 TestPlane Filtered(const TestPlane& src, uint16_t threshold, CavtFilterFn* fn = nullptr) {
@@ -55,13 +52,6 @@ TestPlane Filtered(const TestPlane& src, uint16_t threshold, CavtFilterFn* fn = 
   EXPECT_EQ(s, ippStsNoErr);
   EXPECT_TRUE(dst.PaddingIntact());
   return dst;
-}
-
-// Column values of a plane of `height` rows, the same in every column.
-TestPlane Columns(int width, const std::vector<int>& rows) {
-  TestPlane p(width, int(rows.size()));
-  p.SetRows(rows);
-  return p;
 }
 
 TEST(CavtFilter, EveryRowKindAtEveryThresholdAndLevel) {

@@ -64,4 +64,20 @@ class TestPlane {
   GuardedBuffer buf_;
 };
 
+// A plane whose every column holds the given row values.
+inline TestPlane Columns(int32_t width, const std::vector<int>& rows) {
+  TestPlane p(width, int32_t(rows.size()));
+  p.SetRows(rows);
+  return p;
+}
+
+// The plane's samples as `sample(x, y)` gives them, row after row.
+template <typename Sample>
+std::vector<uint8_t> EachSample(const TestPlane& p, Sample sample) {
+  std::vector<uint8_t> v;
+  for (int32_t y = 0; y < p.height(); ++y)
+    for (int32_t x = 0; x < p.width(); ++x) v.push_back(sample(x, y));
+  return v;
+}
+
 }  // namespace fk::test

@@ -20,10 +20,7 @@ uint8_t Expected(const TestPlane& p, int x, int y, uint32_t centre) {
 }
 
 std::vector<uint8_t> ExpectedPlane(const TestPlane& p, uint32_t centre) {
-  std::vector<uint8_t> v;
-  for (int y = 0; y < p.height(); ++y)
-    for (int x = 0; x < p.width(); ++x) v.push_back(Expected(p, x, y, centre));
-  return v;
+  return EachSample(p, [&](int x, int y) { return Expected(p, x, y, centre); });
 }
 
 TestPlane Filtered(const TestPlane& src, uint32_t centre, uint32_t layout = 21, TriangleFilterFn* fn = nullptr) {
@@ -35,12 +32,6 @@ TestPlane Filtered(const TestPlane& src, uint32_t centre, uint32_t layout = 21, 
   EXPECT_EQ(s, ippStsNoErr);
   EXPECT_TRUE(dst.PaddingIntact());
   return dst;
-}
-
-TestPlane Columns(int width, const std::vector<int>& rows) {
-  TestPlane p(width, int(rows.size()));
-  p.SetRows(rows);
-  return p;
 }
 
 TEST(TriangleFilter, StatedWeights) {
