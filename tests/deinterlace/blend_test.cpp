@@ -44,9 +44,9 @@ struct Frames {
     size_t i = 0;
     for (int y = 0; y < cur.height(); ++y)
       for (int x = 0; x < cur.width(); ++x) {
-        const auto near = [&](uint8_t r) { return uint8_t(std::clamp(cur.at(x, y) + int(r) % (2 * noise + 1) - noise, 0, 255)); };
-        prev.at(x, y) = near(n[i++]);
-        next.at(x, y) = near(n[i++]);
+        const auto jitter = [&](uint8_t r) { return uint8_t(std::clamp(cur.at(x, y) + int(r) % (2 * noise + 1) - noise, 0, 255)); };
+        prev.at(x, y) = jitter(n[i++]);
+        next.at(x, y) = jitter(n[i++]);
       }
   }
   std::array<const uint8_t*, 3> Planes() const { return {prev.data(), cur.data(), next.data()}; }
@@ -118,7 +118,8 @@ TEST(Blend, EveryTableEntryFollowsTheByteRules) {
     for (const int w : widths)
       for (const int h : heights) {
         Frames f(w, h, w + 3);
-        f.Randomize(seed++, seed % 3 == 0 ? 255 : 40);
+        ++seed;
+        f.Randomize(seed, seed % 3 == 0 ? 255 : 40);
         for (const int keepOdd : {0, 1})
           for (const int refParity : {0, 1})
             for (const int copyKept : {0, 1}) {
@@ -138,6 +139,28 @@ TEST(Blend, EveryTableEntryFollowsTheByteRules) {
             }
       }
   }
+}
+
+// Frames in buffers of exactly their size, so that the sanitizer build sees
+// any read or write past a plane's last byte.
+TEST(Blend, ExactlySizedFrames) {
+  const StatePtr mixed = MakeState(8, 24, 0.0, 1.0), spatial = MakeState(0, 0, 0, 1), median = MakeState(300, 300, 0, 1);
+  for (const State* s : {mixed.get(), spatial.get(), median.get()})
+    for (const int w : {3, 17, 18, 40, 77})
+      for (const int h : {3, 4, 7}) {
+        Frames model(w, h);
+        model.Randomize(uint32_t(w * 7 + h), 30);
+        const std::vector<uint8_t> prev = model.prev.Samples(), cur = model.cur.Samples(), next = model.next.Samples();
+        for (const int keepOdd : {0, 1}) {
+          const auto expected = Model(model, TestPlane(w, h), 1, keepOdd, 1, *s);
+          for (const int level : RunnableCpuLevels()) {
+            std::vector<uint8_t> dst(cur.size());
+            const uint8_t* planes[3] = {prev.data(), cur.data(), next.data()};
+            ASSERT_EQ(kBlendTable.entry[level](planes, w, dst.data(), w, IppiSize{w, h}, 1, keepOdd, 1, s), ippStsNoErr);
+            EXPECT_EQ(dst, expected) << w << "x" << h << " keepOdd " << keepOdd << " level " << level;
+          }
+        }
+      }
 }
 
 // Rows 0..2 of a plane w bytes wide with one rebuilt row; the current frame
@@ -276,7 +299,9 @@ TEST(Blend, VectorGroupsFollowTheDestinationAlignment) {
     }
   }
   EXPECT_TRUE(buffer.Intact());
-  if (RunnableCpuLevels().size() > 1) EXPECT_TRUE(someDiffer);
+  if (RunnableCpuLevels().size() > 1) {
+    EXPECT_TRUE(someDiffer);
+  }
 }
 
 TEST(Blend, RefusedArgumentsWriteNothing) {
@@ -441,8 +466,11 @@ TEST(EffectDeinterlaceBlend, LevelSixUsesItsOwnWeightLine) {
   }
   const StatePtr plain = MakeState(99, 123, 0.421875, 0.875, 0);
   EXPECT_EQ(byLevel[0], Model(host.f, host.dst, 1, 0, 1, *plain));
-  for (const int level : RunnableCpuLevels())
-    if (level < 6) EXPECT_EQ(byLevel[level], byLevel[0]) << level;
+  for (const int level : RunnableCpuLevels()) {
+    if (level < 6) {
+      EXPECT_EQ(byLevel[level], byLevel[0]) << level;
+    }
+  }
   if (RunnableCpuLevels().back() < 6) GTEST_SKIP() << "this processor cannot run level 6";
   const StatePtr fused = MakeState(99, 123, 0.421875, 0.875, 6);
   EXPECT_EQ(byLevel[6], Model(host.f, host.dst, 1, 0, 1, *fused));

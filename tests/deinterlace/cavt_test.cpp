@@ -138,6 +138,23 @@ TEST(CavtFilter, EveryTableEntryOnRandomPlanes) {
     }
 }
 
+// Planes in buffers of exactly their size, so that the sanitizer build sees
+// any read or write past a plane's last sample.
+TEST(CavtFilter, ExactlySizedPlanes) {
+  for (const int w : {1, 9, 33, 70})
+    for (const int h : {8, 10}) {
+      TestPlane model(w, h);
+      model.Randomize(uint32_t(w + h));
+      const std::vector<uint8_t> src = model.Samples();
+      const auto expected = ExpectedPlane(model, 90);
+      for (const int level : RunnableCpuLevels()) {
+        std::vector<uint8_t> dst(src.size());
+        ASSERT_EQ(kCavtFilterTable.entry[level](src.data(), w, dst.data(), w, 90, IppiSize{w, h}), ippStsNoErr);
+        EXPECT_EQ(dst, expected) << w << "x" << h << " level " << level;
+      }
+    }
+}
+
 TEST(CavtFilter, RefusedArgumentsWriteNothing) {
   const TestPlane src = Columns(12, std::vector<int>(12, 9));
   const struct {

@@ -139,6 +139,23 @@ TEST(TriangleFilter, SlicesInAnyOrderMakeTheWholeImage) {
   });
 }
 
+// Planes in buffers of exactly their size, so that the sanitizer build sees
+// any read or write past a plane's last sample.
+TEST(TriangleFilter, ExactlySizedPlanes) {
+  for (const int w : {1, 15, 17, 50})
+    for (const int h : {3, 7}) {
+      TestPlane model(w, h);
+      model.Randomize(uint32_t(w * h));
+      const std::vector<uint8_t> src = model.Samples();
+      const auto expected = ExpectedPlane(model, 60);
+      for (const int level : RunnableCpuLevels()) {
+        std::vector<uint8_t> dst(src.size());
+        ASSERT_EQ(kTriangleFilterTable.entry[level](src.data(), w, dst.data(), w, IppiSize{w, h}, 60, 21), ippStsNoErr);
+        EXPECT_EQ(dst, expected) << w << "x" << h << " level " << level;
+      }
+    }
+}
+
 TEST(TriangleFilter, RefusedArgumentsWriteNothing) {
   const TestPlane src = Columns(10, std::vector<int>(6, 9));
   const struct {
