@@ -128,6 +128,45 @@ FK_API IppStatus RGB24ToYV12(uint8_t* src, uint8_t* dst, int32_t width, int32_t 
 /* Deinterlacing                                                            */
 /* ------------------------------------------------------------------------ */
 
+/* Deinterlace an RGB24 frame (rows of 3*width bytes without gaps) in place
+ * through a caller scratch frame of the same size. The even rows stay; the
+ * odd rows are rebuilt from the rows three above to three below them, and
+ * where the old odd row's vertical detail |d| lies below `threshold` the
+ * result stays within its two kept neighbours (0 confines nothing, above
+ * 2040 confines everything). Height even and at least 8. Returns the
+ * filter's status (-8 null frame or scratch, -6 a size it refuses; the frame
+ * is then untouched), else that of copying the scratch back (0). */
+FK_API IppStatus EffectDeinterlaceCAVT(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch,
+                                       uint16_t threshold);
+
+/* Vertical three-tap filter of an RGB24 frame (rows of 3*width bytes without
+ * gaps) in place through a caller scratch frame: every row but the first and
+ * last becomes ((above + below)*w + row*c) >> 8 with c = min(centreWeight,
+ * 256) and w = (256 - c) >> 1 (128: the 1-2-1 kernel; 0: the mean of the
+ * neighbours; 256 and above: unchanged). Height at least 3. Returns as
+ * EffectDeinterlaceCAVT does. */
+FK_API IppStatus EffectDeinterlaceTriangle(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch,
+                                           uint32_t centreWeight);
+
+/* Parameters of the blend deinterlacer (24 bytes): two motion thresholds and
+ * the spatial weights (fractions, 0.0 to 1.0) reached at them. Motion below
+ * the weight line's zero takes the median of the byte and its two kept
+ * neighbours, motion where the line reaches 1.0 the directional spatial
+ * interpolation, and motion in between a mix. */
+typedef struct BlendParams {
+  int32_t thresholds[2];
+  double constants[2];
+} BlendParams;
+
+/* Motion-adaptive deinterlacing of the current of three packed 24-bit frames
+ * (sharing srcStep) into pDst (dstStep): the even rows of pCur are copied,
+ * every odd row with a row below it is rebuilt byte by byte from pPrev, pCur
+ * and pNext, and a last odd row is copied. Width at least 1, height at least
+ * 3. Returns 0, -8 (a null pointer), -6 (a size refused) or -9 (out of
+ * memory); nothing is written on an error. */
+FK_API int32_t EffectDeinterlaceBlend(uint8_t* pNext, uint8_t* pCur, uint8_t* pPrev, uint8_t* pDst, int32_t width,
+                                      int32_t height, int32_t srcStep, int32_t dstStep, const BlendParams* pParams);
+
 /* ------------------------------------------------------------------------ */
 /* Denoising                                                                */
 /* ------------------------------------------------------------------------ */
