@@ -18,6 +18,10 @@ namespace {
 using fk::test::ForEachCpuLevel;
 using fk::test::GuardedBuffer;
 
+size_t Bytes(int32_t step, int32_t rows) { return size_t(std::max(step, 0)) * size_t(std::max(rows, 0)); }
+// The work space of a region.
+size_t WorkBytes(int32_t rw, int32_t rh) { return 2 * Bytes(std::max(rw, 0) + 3, std::max(rh, 0) + 3); }
+
 // ---- lowpass -----------------------------------------------------------------
 
 TEST(Lowpass3x3, SumPlusFiveTimes455Over4096AtEveryLevel) {
@@ -137,7 +141,7 @@ std::vector<uint8_t> Model(const std::vector<uint8_t>& src, int32_t step, std::v
 
 struct SmoothImage {
   SmoothImage(int32_t W, int32_t H, int32_t pad, uint32_t seed)
-      : W(W), H(H), step(W + pad), src(size_t(step) * H), dst(size_t(step) * H, 0x77) {
+      : W(W), H(H), step(W + pad), src(Bytes(step, H)), dst(Bytes(step, H), 0x77) {
     // Smooth areas, steps and noise, so that both edges and flat parts occur.
     std::mt19937 gen(seed);
     const int noise = 1 + int(gen() % 24);
@@ -207,7 +211,7 @@ TEST(DenoiseSmooth, EveryLevelFollowsItsEdgeRule) {
     SmoothImage seed(W, H, int32_t(gen() % 5), uint32_t(trial));
     ForEachCpuLevel([&](int level) {
       SmoothImage img(W, H, seed.step - W, uint32_t(trial));
-      GuardedBuffer work(fk::DenoiseSmoothBufferSize(rw, rh), 0x55);
+      GuardedBuffer work(WorkBytes(rw, rh), 0x55);
       ASSERT_EQ(img.Run(roi, threshold, work), 0);
       const EdgeRule rule = level == 0 ? EdgeRule::kPlain : EdgeRule::kGrouped;
       const auto expected = Model(img.src.bytes(), img.step, std::vector<uint8_t>(img.dst.size(), 0x77), W, H, roi,
@@ -228,7 +232,7 @@ TEST(DenoiseSmooth, WideRegionsAtEveryLevel) {
       for (const IppiRect& roi : regions) {
         ForEachCpuLevel([&](int level) {
           SmoothImage img(W, 9, 3, uint32_t(W));
-          GuardedBuffer work(fk::DenoiseSmoothBufferSize(roi.width, roi.height));
+          GuardedBuffer work(WorkBytes(roi.width, roi.height));
           ASSERT_EQ(img.Run(roi, threshold, work), 0);
           const auto expected = Model(img.src.bytes(), img.step, std::vector<uint8_t>(img.dst.size(), 0x77), W, 9,
                                       roi, threshold, level == 0 ? EdgeRule::kPlain : EdgeRule::kGrouped);
@@ -242,7 +246,7 @@ TEST(DenoiseSmooth, WideRegionsAtEveryLevel) {
 TEST(DenoiseSmooth, ThresholdZeroCopiesAndUniformRegionsStay) {
   ForEachCpuLevel([](int level) {
     SmoothImage img(50, 12, 0, 4);
-    GuardedBuffer work(fk::DenoiseSmoothBufferSize(50, 12));
+    GuardedBuffer work(WorkBytes(50, 12));
     const IppiRect whole{0, 0, 50, 12};
     ASSERT_EQ(img.Run(whole, 0, work), 0);
     EXPECT_EQ(img.dst.bytes(), img.src.bytes());
@@ -262,7 +266,7 @@ TEST(DenoiseSmooth, InPlaceMatchesLevelZero) {
   std::vector<uint8_t> base;
   ForEachCpuLevel([&](int level) {
     SmoothImage img(77, 11, 1, 6);
-    GuardedBuffer work(fk::DenoiseSmoothBufferSize(77, 11));
+    GuardedBuffer work(WorkBytes(77, 11));
     ASSERT_EQ(fk::ippiFilterDenoiseSmooth_8u_C1R(img.src.data(), img.step, img.src.data(), img.step,
                                                  IppiSize{77, 11}, IppiRect{0, 0, 77, 11}, 6, work.data()),
               0);
@@ -282,7 +286,7 @@ TEST(DenoiseSnr, MatchesTheFilterOverTheWholePlane) {
         GuardedBuffer frame(size_t(3) * w * h);
         fk::test::FillRandom(frame.data(), frame.size(), uint32_t(w * h));
         std::vector<uint8_t> expected(frame.size());
-        std::vector<uint8_t> work(fk::DenoiseSmoothBufferSize(3 * w, h));
+        std::vector<uint8_t> work(WorkBytes(3 * w, h));
         ASSERT_EQ(fk::ippiFilterDenoiseSmooth_8u_C1R(frame.data(), 3 * w, expected.data(), 3 * w, IppiSize{3 * w, h},
                                                      IppiRect{0, 0, 3 * w, h}, 40, work.data()),
                   0);

@@ -214,9 +214,9 @@ inline V SmoothV(const uint8_t* up, const uint8_t* mid, const uint8_t* down, con
   for (const uint8_t* r : rows) {
     for (int dx = -1; dx <= 1; ++dx) {
       const V v = Load(r + dx, V{});
-      const V far = CmpEq8(SubsU8(g, AbsDiffU8(v, c)), zero);  // |v - c| >= g
-      count = Add8(count, far);
-      const V kept = AndNot(far, v);
+      const V distant = CmpEq8(SubsU8(g, AbsDiffU8(v, c)), zero);  // |v - c| >= g
+      count = Add8(count, distant);
+      const V kept = AndNot(distant, v);
       sumLo = Add16(sumLo, WidenLo(kept));
       sumHi = Add16(sumHi, WidenHi(kept));
     }
