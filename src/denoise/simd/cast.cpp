@@ -174,18 +174,7 @@ constexpr bool HalfReciprocalExact() {
 }
 static_assert(HalfReciprocalExact());
 
-struct ReciprocalBytes {
-  uint8_t lo[16], hi[16];
-};
-constexpr ReciprocalBytes MakeReciprocalBytes() {
-  ReciprocalBytes r{};
-  for (int n = 0; n < 10; ++n) {
-    r.lo[n] = uint8_t(kHalfReciprocal[n] & 0xFF);
-    r.hi[n] = uint8_t(kHalfReciprocal[n] >> 8);
-  }
-  return r;
-}
-constexpr ReciprocalBytes kRecip = MakeReciprocalBytes();
+constexpr Table16 kRecip = SplitTable(kHalfReciprocal);
 
 // (a * (256 - wt) + b * wt + 128) >> 8 on the 16-bit lanes of one half.
 template <typename V>
@@ -221,9 +210,10 @@ inline V SmoothV(const uint8_t* up, const uint8_t* mid, const uint8_t* down, con
       sumHi = Add16(sumHi, WidenHi(kept));
     }
   }
-  const V recipLo = Lookup8(kRecip.lo, count), recipHi = Lookup8(kRecip.hi, count);
-  const V meanLo = MulhiU16(Slli16<1>(Add16(sumLo, Srli16<1>(WidenLo(count)))), UnpackLo8(recipLo, recipHi));
-  const V meanHi = MulhiU16(Slli16<1>(Add16(sumHi, Srli16<1>(WidenHi(count)))), UnpackHi8(recipLo, recipHi));
+  V recipLo, recipHi;
+  Lookup16(kRecip, count, &recipLo, &recipHi);
+  const V meanLo = MulhiU16(Slli16<1>(Add16(sumLo, Srli16<1>(WidenLo(count)))), recipLo);
+  const V meanHi = MulhiU16(Slli16<1>(Add16(sumHi, Srli16<1>(WidenHi(count)))), recipHi);
   const V notEdge = CmpEq8(SubsU8(Load(map, V{}), Splat8(zero, p.StrongEdgeThreshold)), zero);
   const V wc = Select(notEdge, Splat8(zero, p.NonEdgePixelWeight), Splat8(zero, p.EdgePixelWeight));
   const V out = PackUs16(WeighHalf(meanLo, WidenLo(c), WidenLo(wc)), WeighHalf(meanHi, WidenHi(c), WidenHi(wc)));

@@ -95,7 +95,7 @@ IppStatus Check(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dst
   g.xB2 = int64_t(roi.x) + roi.width >= int64_t(g.W) - 2 ? g.xB + 1 : g.xB;
   g.planeStep = roi.width + 3;
   g.E = pBuffer;
-  g.L = pBuffer + int64_t(roi.height + 3) * g.planeStep;
+  g.L = pBuffer + (int64_t(roi.height) + 3) * g.planeStep;
   return ippStsNoErr;
 }
 
@@ -218,18 +218,7 @@ void EdgeRowV(const uint8_t* l0, const uint8_t* l1, uint8_t* e, int32_t n, int32
 
 // ---- vector masked mean -----------------------------------------------------
 
-struct ReciprocalBytes {
-  uint8_t lo[16], hi[16];
-};
-constexpr ReciprocalBytes MakeReciprocalBytes() {
-  ReciprocalBytes r{};
-  for (int n = 0; n < 10; ++n) {
-    r.lo[n] = uint8_t(kReciprocal[n] & 0xFF);
-    r.hi[n] = uint8_t(kReciprocal[n] >> 8);
-  }
-  return r;
-}
-constexpr ReciprocalBytes kRecip = MakeReciprocalBytes();
+constexpr Table16 kRecip = SplitTable(kReciprocal);
 
 template <typename V>
 inline V MaskedMeanV(const uint8_t* const s[3], const uint8_t* const e[3]) {
@@ -244,8 +233,9 @@ inline V MaskedMeanV(const uint8_t* const s[3], const uint8_t* const e[3]) {
       hi = Add16(hi, WidenHi(v));
     }
   }
-  const V rl = Lookup8(kRecip.lo, count), rh = Lookup8(kRecip.hi, count);
-  const V mean = PackUs16(MulhiU16(lo, UnpackLo8(rl, rh)), MulhiU16(hi, UnpackHi8(rl, rh)));
+  V rl, rh;
+  Lookup16(kRecip, count, &rl, &rh);
+  const V mean = PackUs16(MulhiU16(lo, rl), MulhiU16(hi, rh));
   return Select(CmpEq8(Load(e[1], V{}), zero), mean, Load(s[1], V{}));
 }
 

@@ -126,6 +126,30 @@ inline V WidenLo(V a) { return UnpackLo8(a, Zero(a)); }
 template <typename V>
 inline V WidenHi(V a) { return UnpackHi8(a, Zero(a)); }
 
+// A table of up to 16 16-bit entries split into its low and high bytes, for
+// lookups by byte index.
+struct Table16 {
+  uint8_t lo[16], hi[16];
+};
+template <int N>
+constexpr Table16 SplitTable(const uint16_t (&entries)[N]) {
+  static_assert(N <= 16);
+  Table16 t{};
+  for (int i = 0; i < N; ++i) {
+    t.lo[i] = uint8_t(entries[i] & 0xFF);
+    t.hi[i] = uint8_t(entries[i] >> 8);
+  }
+  return t;
+}
+// The entries for the byte indices idx, as the 16-bit lanes of its low and
+// high halves (the pairing of WidenLo and WidenHi).
+template <typename V>
+inline void Lookup16(const Table16& t, V idx, V* lo, V* hi) {
+  const V l = Lookup8(t.lo, idx), h = Lookup8(t.hi, idx);
+  *lo = UnpackLo8(l, h);
+  *hi = UnpackHi8(l, h);
+}
+
 }  // namespace
 }  // namespace FK_SIMD_NS
 
