@@ -524,6 +524,21 @@ TEST(DenoiseCastFrontEnd, RefusedAllocationsLeaveTheFrame) {
   }
 }
 
+// Frames in buffers of exactly their size, so that the sanitizer build sees
+// any byte read or written outside them; the 16x16 edge test runs only where
+// it fits.
+TEST(DenoiseCastFrontEnd, SmallFramesInExactBuffers) {
+  ForEachCpuLevel([](int) {
+    for (int32_t w : {1, 2, 3, 5, 6, 7, 8, 11, 22, 33, 43})
+      for (int32_t h : {1, 2, 4, 5, 15, 16, 17}) {
+        std::vector<uint8_t> cur = fk::test::RandomBytes(size_t(3) * w * h, uint32_t(w * h));
+        std::vector<uint8_t> prev = fk::test::RandomBytes(cur.size(), 1);
+        EffectDenoiseCAST(cur.data(), prev.data(), w, h, 3 * w, DenoiseCASTReserved{});
+        EffectDenoiseCAST(cur.data(), nullptr, w, h, 3 * w, DenoiseCASTReserved{});
+      }
+  });
+}
+
 TEST(DenoiseCastFrontEnd, EmptyFramesAndNullPointers) {
   GuardedBuffer frame(64, 9);
   EffectDenoiseCAST(frame.data(), nullptr, 0, 5, 0, DenoiseCASTReserved{});

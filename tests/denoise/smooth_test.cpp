@@ -326,6 +326,18 @@ TEST(DenoiseSnr, FramesTheFilterRefusesStayAsTheyWere) {
   EXPECT_EQ(frame.bytes(), std::vector<uint8_t>(16, 3));
 }
 
+// Frames in buffers of exactly their size, for the sanitizer build.
+TEST(DenoiseSnr, SmallFramesInExactBuffers) {
+  ForEachCpuLevel([](int) {
+    for (int32_t w : {1, 2, 3, 4, 5, 6, 7, 11, 12, 21, 40})
+      for (int32_t h : {1, 2, 3, 4, 6})
+        for (int32_t threshold : {-3, 0, 2, 9}) {
+          std::vector<uint8_t> frame = fk::test::RandomBytes(size_t(3) * w * h, uint32_t(w + h));
+          EffectDenoiseSNR(frame.data(), w, h, nullptr, threshold);
+        }
+  });
+}
+
 TEST(DenoiseSnr, RefusedAllocationsLeaveTheFrame) {
   for (int nth : {1, 2}) {
     GuardedBuffer frame(3 * 20 * 20);
