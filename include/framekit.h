@@ -171,6 +171,39 @@ FK_API int32_t EffectDeinterlaceBlend(uint8_t* pNext, uint8_t* pCur, uint8_t* pP
 /* Denoising                                                                */
 /* ------------------------------------------------------------------------ */
 
+/* The denoisers work in place on an RGB24 frame seen as one plane of
+ * 3*width bytes by height rows: the three colour bytes of a pixel are
+ * neighbouring samples of that plane. They allocate their scratch memory on
+ * every call and release it before returning; when an allocation fails the
+ * frame is left as it was. */
+
+/* A 40-byte block that EffectDenoiseCAST takes by value and does not read. */
+typedef struct DenoiseCASTReserved {
+  uint8_t bytes[40];
+} DenoiseCASTReserved;
+
+/* CAST spatio-temporal denoising of `current` against `previous` (same
+ * layout and row step; may be null), both at row step `step` (at least
+ * 3*width). The plane is cut into blocks of 4 bytes by 4 rows: a block in
+ * which no byte differs from the previous frame by more than 16 becomes
+ * (64*current + 192*previous + 128) >> 8; every other block, and every block
+ * when `previous` is null, takes the 3x3 mean of the neighbouring bytes that
+ * differ from the centre by less than 12, with the centre weighted 16/256. */
+FK_API void EffectDenoiseCAST(uint8_t* current, const uint8_t* previous, int32_t width,
+                              int32_t height, int32_t step, DenoiseCASTReserved block);
+
+/* Edge-preserving smoothing of an RGB24 frame (row step 3*width, in place):
+ * the plane is blurred 3x3, positions where the blurred plane changes by at
+ * least `threshold` along a diagonal become edges and keep their value, the
+ * other samples take the mean of their non-edge 3x3 neighbours. The first
+ * and last rows and columns of the plane are kept. A threshold of 0 leaves
+ * the frame unchanged; so does a negative one on the baseline processor
+ * level, while the vector levels then compare with 1 in the groups of 16, 8
+ * and 4 positions of each row and keep only the last few positions. Frames
+ * of fewer than 3 rows are left as they are. `spare` is not read. */
+FK_API void EffectDenoiseSNR(uint8_t* frame, int32_t width, int32_t height, uint8_t* spare,
+                             int32_t threshold);
+
 /* ------------------------------------------------------------------------ */
 /* Still images: JPEG                                                       */
 /* ------------------------------------------------------------------------ */
