@@ -20,8 +20,8 @@ namespace {
 
 using V128 = __m128i;
 
-inline V128 Load(const uint8_t *p, V128) { return _mm_loadu_si128(reinterpret_cast<const V128 *>(p)); }
-inline void Store(uint8_t *p, V128 v) { _mm_storeu_si128(reinterpret_cast<V128 *>(p), v); }
+inline V128 Load(const uint8_t* p, V128) { return _mm_loadu_si128(reinterpret_cast<const V128*>(p)); }
+inline void Store(uint8_t* p, V128 v) { _mm_storeu_si128(reinterpret_cast<V128*>(p), v); }
 inline V128 Splat8(V128, int v) { return _mm_set1_epi8(char(v)); }
 inline V128 Splat16(V128, int v) { return _mm_set1_epi16(short(v)); }
 inline V128 Zero(V128) { return _mm_setzero_si128(); }
@@ -70,7 +70,7 @@ inline bool AllOnes(V128 a) { return _mm_movemask_epi8(a) == 0xFFFF; }
 // Byte lookup of the indices 0..15 of idx in a 16-entry table.
 inline V128 Lookup8(const uint8_t (&table)[16], V128 idx) {
 #if defined(__SSSE3__)
-  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const V128 *>(table)), idx);
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const V128*>(table)), idx);
 #else
   V128 r = _mm_setzero_si128();
   for (int k = 0; k < 16; ++k)
@@ -99,26 +99,24 @@ inline V128 Slli32(V128 a) {
 inline V128 Packs32(V128 a, V128 b) { return _mm_packs_epi32(a, b); }
 // Lane i (of one, here) from 16 bytes, or from 8 bytes into its low half, at
 // p[i].
-inline V128 LoadLanes(const uint8_t *p0, const uint8_t *, V128) {
-  return _mm_loadu_si128(reinterpret_cast<const V128 *>(p0));
+inline V128 LoadLanes(const uint8_t* p0, const uint8_t*, V128) {
+  return _mm_loadu_si128(reinterpret_cast<const V128*>(p0));
 }
-inline V128 LoadLanes64(const uint8_t *p0, const uint8_t *, V128) {
-  return _mm_loadl_epi64(reinterpret_cast<const V128 *>(p0));
+inline V128 LoadLanes64(const uint8_t* p0, const uint8_t*, V128) {
+  return _mm_loadl_epi64(reinterpret_cast<const V128*>(p0));
 }
 inline V128 Lane(V128 v, int) { return v; }
 #if defined(__SSSE3__)
 inline V128 Shuffle8(V128 v, V128 pattern) { return _mm_shuffle_epi8(v, pattern); }
 #endif
 // The same 16 bytes in every 128-bit lane.
-inline V128 Pattern(V128, const int8_t (&b)[16]) {
-  return _mm_loadu_si128(reinterpret_cast<const V128 *>(b));
-}
+inline V128 Pattern(V128, const int8_t (&b)[16]) { return _mm_loadu_si128(reinterpret_cast<const V128*>(b)); }
 
 #if defined(__AVX2__)
 using V256 = __m256i;
 
-inline V256 Load(const uint8_t *p, V256) { return _mm256_loadu_si256(reinterpret_cast<const V256 *>(p)); }
-inline void Store(uint8_t *p, V256 v) { _mm256_storeu_si256(reinterpret_cast<V256 *>(p), v); }
+inline V256 Load(const uint8_t* p, V256) { return _mm256_loadu_si256(reinterpret_cast<const V256*>(p)); }
+inline void Store(uint8_t* p, V256 v) { _mm256_storeu_si256(reinterpret_cast<V256*>(p), v); }
 inline V256 Splat8(V256, int v) { return _mm256_set1_epi8(char(v)); }
 inline V256 Splat16(V256, int v) { return _mm256_set1_epi16(short(v)); }
 inline V256 Zero(V256) { return _mm256_setzero_si256(); }
@@ -174,23 +172,23 @@ inline V256 Slli32(V256 a) {
   return _mm256_slli_epi32(a, N);
 }
 inline V256 Packs32(V256 a, V256 b) { return _mm256_packs_epi32(a, b); }
-inline V256 LoadLanes(const uint8_t *p0, const uint8_t *p1, V256) {
-  return _mm256_loadu2_m128i(reinterpret_cast<const V128 *>(p1), reinterpret_cast<const V128 *>(p0));
+inline V256 LoadLanes(const uint8_t* p0, const uint8_t* p1, V256) {
+  return _mm256_loadu2_m128i(reinterpret_cast<const V128*>(p1), reinterpret_cast<const V128*>(p0));
 }
-inline V256 LoadLanes64(const uint8_t *p0, const uint8_t *p1, V256) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const V128 *>(p0))),
-                                 _mm_loadl_epi64(reinterpret_cast<const V128 *>(p1)), 1);
+inline V256 LoadLanes64(const uint8_t* p0, const uint8_t* p1, V256) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const V128*>(p0))),
+                                 _mm_loadl_epi64(reinterpret_cast<const V128*>(p1)), 1);
 }
 inline V128 Lane(V256 v, int i) {
   return i == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
 }
 inline V256 Shuffle8(V256 v, V256 pattern) { return _mm256_shuffle_epi8(v, pattern); }
 inline V256 Pattern(V256, const int8_t (&b)[16]) {
-  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const V128 *>(b)));
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const V128*>(b)));
 }
 inline V256 Lookup8(const uint8_t (&table)[16], V256 idx) {
   return _mm256_shuffle_epi8(
-      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const V128 *>(table))), idx);
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const V128*>(table))), idx);
 }
 #endif
 
@@ -239,7 +237,7 @@ constexpr Table16 SplitTable(const uint16_t (&entries)[N]) {
 // The entries for the byte indices idx, as the 16-bit lanes of its low and
 // high halves (the pairing of WidenLo and WidenHi).
 template <typename V>
-inline void Lookup16(const Table16 &t, V idx, V *lo, V *hi) {
+inline void Lookup16(const Table16& t, V idx, V* lo, V* hi) {
   const V l = Lookup8(t.lo, idx), h = Lookup8(t.hi, idx);
   *lo = UnpackLo8(l, h);
   *hi = UnpackHi8(l, h);
