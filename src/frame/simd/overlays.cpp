@@ -1,0 +1,205 @@
+// The overlays' vector paths: 16 pixels of a row per step with 128-bit
+// integer and single-precision arithmetic, the rest of the row (width mod
+// 16 pixels) by the scalar rules. The blends round (s - d) * f to nearest
+// with ties to even, f being the weight / 256 (or alpha * t / 65536); every
+// product is exact in single precision. Built for SSE4.1 and later targets.
+#include "dispatch/dispatch.h"
+
+#if defined(__SSE4_1__)
+
+#include <smmintrin.h>
+
+#include "frame/blend_rules.h"
+#include "frame/overlays.h"
+
+namespace FK_SIMD_NS {
+
+namespace {
+
+constexpr int32_t kBlock = 16;
+
+// Row step of `width` pixels padded to a multiple of 4 bytes; the callers
+// have checked that it fits in int32.
+int64_t PaddedStep(int32_t width, int32_t bytesPerPixel) {
+  return ((int64_t(width) * bytesPerPixel - 1) / 4) * 4 + 4;
+}
+
+// Start of the background pixels under overlay row r.
+uint8_t* BackgroundRow(uint8_t* background, int64_t step, int32_t x, int32_t y, int32_t r,
+                       int32_t bytesPerPixel) {
+  return background + (int64_t(y) + r) * step + int64_t(x) * bytesPerPixel;
+}
+
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Shuffle masks between 16 three-byte pixels (three vectors) and the same
+// pixels in four-byte slots (four vectors, byte 3 of each slot zero).
+struct Rgb24Masks {
+  __m128i spread0, spread1a, spread1b, spread2a, spread2b, spread3;
+  __m128i pack0a, pack0b, pack1a, pack1b, pack2a, pack2b;
+  Rgb24Masks()
+      : spread0(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1)),
+        spread1a(_mm_setr_epi8(12, 13, 14, -1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        spread1b(_mm_setr_epi8(-1, -1, -1, -1, -1, 0, 1, -1, 2, 3, 4, -1, 5, 6, 7, -1)),
+        spread2a(_mm_setr_epi8(8, 9, 10, -1, 11, 12, 13, -1, 14, 15, -1, -1, -1, -1, -1, -1)),
+        spread2b(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, 1, 2, 3, -1)),
+        spread3(_mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1)),
+        pack0a(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1)),
+        pack0b(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4)),
+        pack1a(_mm_setr_epi8(5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1)),
+        pack1b(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9)),
+        pack2a(_mm_setr_epi8(10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        pack2b(_mm_setr_epi8(-1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14)) {}
+
+  void Spread(const uint8_t* p, __m128i q[4]) const {
+    const __m128i v0 = Load(p), v1 = Load(p + 16), v2 = Load(p + 32);
+    q[0] = _mm_shuffle_epi8(v0, spread0);
+    q[1] = _mm_or_si128(_mm_shuffle_epi8(v0, spread1a), _mm_shuffle_epi8(v1, spread1b));
+    q[2] = _mm_or_si128(_mm_shuffle_epi8(v1, spread2a), _mm_shuffle_epi8(v2, spread2b));
+    q[3] = _mm_shuffle_epi8(v2, spread3);
+  }
+  void Pack(const __m128i q[4], uint8_t* p) const {
+    Store(p, _mm_or_si128(_mm_shuffle_epi8(q[0], pack0a), _mm_shuffle_epi8(q[1], pack0b)));
+    Store(p + 16, _mm_or_si128(_mm_shuffle_epi8(q[1], pack1a), _mm_shuffle_epi8(q[2], pack1b)));
+    Store(p + 32, _mm_or_si128(_mm_shuffle_epi8(q[2], pack2a), _mm_shuffle_epi8(q[3], pack2b)));
+  }
+};
+
+// Four int16 differences of one half of a widened vector, times f, rounded
+// to nearest (the processor's default mode).
+inline __m128i ScaleRound(__m128i e16, __m128 f) {
+  return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_cvtepi16_epi32(e16)), f));
+}
+
+// The blend step on 16 bytes: d + round((s - d) * f), where f[j] is the
+// weight of bytes 4j..4j+3.
+inline __m128i Blend16(__m128i s, __m128i d, const __m128 f[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i dLo = _mm_cvtepu8_epi16(d), dHi = _mm_unpackhi_epi8(d, zero);
+  const __m128i eLo = _mm_sub_epi16(_mm_cvtepu8_epi16(s), dLo);
+  const __m128i eHi = _mm_sub_epi16(_mm_unpackhi_epi8(s, zero), dHi);
+  const __m128i pLo = _mm_packs_epi32(ScaleRound(eLo, f[0]), ScaleRound(_mm_srli_si128(eLo, 8), f[1]));
+  const __m128i pHi = _mm_packs_epi32(ScaleRound(eHi, f[2]), ScaleRound(_mm_srli_si128(eHi, 8), f[3]));
+  return _mm_packus_epi16(_mm_adds_epi16(dLo, pLo), _mm_adds_epi16(dHi, pHi));
+}
+
+// Per-pixel weights of four four-byte overlay pixels: alpha * scale, each
+// spread over its pixel's four bytes.
+inline void AlphaWeights(__m128i o, __m128 scale, __m128 f[4]) {
+  const __m128 a = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(o, 24)), scale);
+  f[0] = _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 0, 0, 0));
+  f[1] = _mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 1, 1, 1));
+  f[2] = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 2, 2));
+  f[3] = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// 16 four-byte overlay pixels over 16 three-byte background pixels with
+// the weight alpha * scale.
+inline void BlendAlphaBlock(const uint8_t* o, uint8_t* b, __m128 scale, const Rgb24Masks& m) {
+  __m128i q[4];
+  m.Spread(b, q);
+  for (int j = 0; j < 4; ++j) {
+    const __m128i s = Load(o + 16 * j);
+    __m128 f[4];
+    AlphaWeights(s, scale, f);
+    q[j] = Blend16(s, q[j], f);
+  }
+  m.Pack(q, b);
+}
+
+// Rows of four-byte overlay pixels over three-byte background pixels:
+// blocks by the vector rule with f = alpha * scale, the tail by `tail`.
+template <typename Tail>
+void BlendAlphaRows(const uint8_t* overlay, int32_t width, int32_t height, int64_t overlayStep,
+                    uint8_t* background, int64_t backgroundStep, int32_t x, int32_t y, float scale,
+                    Tail tail) {
+  if (width <= 0 || height <= 0) return;
+  const Rgb24Masks masks;
+  const __m128 f = _mm_set1_ps(scale);
+  const int32_t blocks = width / kBlock;
+  for (int32_t r = 0; r < height; ++r) {
+    const uint8_t* o = overlay + r * overlayStep;
+    uint8_t* b = BackgroundRow(background, backgroundStep, x, y, r, 3);
+    for (int32_t i = 0; i < blocks; ++i) BlendAlphaBlock(o + 64 * i, b + 48 * i, f, masks);
+    tail(o, b, blocks * kBlock, width);
+  }
+}
+
+}  // namespace
+
+void DrawRGB32OnRGB24Simd(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
+                          int32_t overlayStep, uint8_t* background, int32_t /*backgroundWidth*/,
+                          int32_t /*backgroundHeight*/, int32_t backgroundStep, int32_t x,
+                          int32_t y) {
+  BlendAlphaRows(overlay, overlayWidth, overlayHeight, overlayStep, background, backgroundStep, x, y,
+                 0.00390625f, [](const uint8_t* o, uint8_t* b, int32_t first, int32_t end) {
+                   fk::BlendRgb32OnRgb24Pixels(o, b, first, end);
+                 });
+}
+
+void DrawRGB32OnRGB24TranspSimd(const uint8_t* overlay, int32_t overlayWidth,
+                                int32_t overlayHeight, uint8_t* background,
+                                int32_t backgroundWidth, int32_t /*backgroundHeight*/, int32_t x,
+                                int32_t y, uint8_t t) {
+  const double tOver256 = t * 0.00390625;
+  BlendAlphaRows(overlay, overlayWidth, overlayHeight, PaddedStep(overlayWidth, 4), background,
+                 PaddedStep(backgroundWidth, 3), x, y, float(t) * 0.00390625f * 0.00390625f,
+                 [tOver256](const uint8_t* o, uint8_t* b, int32_t first, int32_t end) {
+                   fk::BlendRgb32OnRgb24TranspPixels(o, b, first, end, tOver256);
+                 });
+}
+
+void DrawRGB24OnRGB24TranspSimd(const uint8_t* overlay, int32_t overlayWidth,
+                                int32_t overlayHeight, uint8_t* background,
+                                int32_t backgroundWidth, int32_t /*backgroundHeight*/, int32_t x,
+                                int32_t y, uint8_t t) {
+  if (overlayWidth <= 0 || overlayHeight <= 0) return;
+  const int64_t overlayStep = PaddedStep(overlayWidth, 3), backgroundStep = PaddedStep(backgroundWidth, 3);
+  const __m128 w = _mm_set1_ps(float(t) * 0.00390625f);
+  const __m128 f[4] = {w, w, w, w};
+  const int32_t blocks = overlayWidth / kBlock;
+  for (int32_t r = 0; r < overlayHeight; ++r) {
+    const uint8_t* o = overlay + r * overlayStep;
+    uint8_t* b = BackgroundRow(background, backgroundStep, x, y, r, 3);
+    for (int32_t i = 0; i < 3 * blocks; ++i) Store(b + 16 * i, Blend16(Load(o + 16 * i), Load(b + 16 * i), f));
+    fk::BlendBytes(o, b, 3 * blocks * kBlock, 3 * overlayWidth, t);
+  }
+}
+
+void DrawRGB24OnRGB32Simd(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
+                          uint8_t* background, int32_t backgroundWidth,
+                          int32_t /*backgroundHeight*/, int32_t x, int32_t y) {
+  if (overlayWidth <= 0 || overlayHeight <= 0) return;
+  const int64_t overlayStep = PaddedStep(overlayWidth, 3), backgroundStep = PaddedStep(backgroundWidth, 4);
+  const Rgb24Masks masks;
+  const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+  const int32_t blocks = overlayWidth / kBlock;
+  for (int32_t r = 0; r < overlayHeight; ++r) {
+    const uint8_t* o = overlay + r * overlayStep;
+    uint8_t* b = BackgroundRow(background, backgroundStep, x, y, r, 4);
+    for (int32_t i = 0; i < blocks; ++i) {
+      __m128i q[4];
+      masks.Spread(o + 48 * i, q);
+      for (int j = 0; j < 4; ++j) Store(b + 64 * i + 16 * j, _mm_or_si128(q[j], opaque));
+    }
+    fk::CopyRgb24ToRgb32Pixels(o, b, blocks * kBlock, overlayWidth);
+  }
+}
+
+void DrawRGB24TraspChangeSimd(uint8_t* frame, int32_t width, int32_t height, int32_t amount) {
+  if (width <= 0 || height <= 0) return;
+  const int64_t step = PaddedStep(width, 4);
+  // Only the low byte of the amount reaches the blocks.
+  const __m128i sub = _mm_set1_epi32(int32_t(uint32_t(amount & 255) << 24));
+  const int32_t blocks = width / kBlock;
+  for (int32_t r = 0; r < height; ++r) {
+    uint8_t* p = frame + r * step;
+    for (int32_t i = 0; i < 4 * blocks; ++i) Store(p + 16 * i, _mm_subs_epu8(Load(p + 16 * i), sub));
+    fk::LowerAlphaPixels(p, blocks * kBlock, width, amount);
+  }
+}
+
+}  // namespace FK_SIMD_NS
+
+#endif  // __SSE4_1__
