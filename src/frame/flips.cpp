@@ -1,6 +1,7 @@
 // Flips, cuts, crops and the rectangle fill: whole-frame rearrangements in
 // memory order (row 0 first). Regions are never clipped to the frames.
 #include <cstring>
+#include <optional>
 
 #include "frame/layout.h"
 #include "frame/region.h"
@@ -11,10 +12,10 @@ namespace fk {
 namespace {
 
 // The flips address rows with the bit-count form of the padded step.
-// Widths whose step does not fit in int32 give -1.
-int32_t FlipStep(int32_t width, int32_t bitsPerPixel) {
+// Nothing for widths whose step does not fit in int32.
+std::optional<int32_t> FlipStep(int32_t width, int32_t bitsPerPixel) {
   const int64_t bits = int64_t(width) * bitsPerPixel;
-  if (bits < INT32_MIN + 32 || bits > INT32_MAX - 31) return -1;
+  if (bits < INT32_MIN + 32 || bits > INT32_MAX - 31) return std::nullopt;
   return DibStride(int32_t(bits));
 }
 
@@ -27,17 +28,17 @@ IppiSize MirrorSize(int32_t width, int32_t height, int32_t samplesPerPixel) {
 IppStatus FlipInPlace(IppStatus (*mirror)(uint8_t*, int32_t, IppiSize, int32_t), uint8_t* frame,
                       int32_t width, int32_t height, int32_t bitsPerPixel, int32_t samplesPerPixel,
                       int32_t axis) {
-  const int32_t step = FlipStep(width, bitsPerPixel);
-  if (step < 0 && width > 0) return UnaddressableSize(frame);
-  return mirror(frame, step, MirrorSize(width, height, samplesPerPixel), axis);
+  const std::optional<int32_t> step = FlipStep(width, bitsPerPixel);
+  if (!step) return UnaddressableSize(frame);
+  return mirror(frame, *step, MirrorSize(width, height, samplesPerPixel), axis);
 }
 
 IppStatus FlipInto(IppStatus (*mirror)(const uint8_t*, int32_t, uint8_t*, int32_t, IppiSize, int32_t),
                    const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
                    int32_t bitsPerPixel, int32_t samplesPerPixel, int32_t axis) {
-  const int32_t step = FlipStep(width, bitsPerPixel);
-  if (step < 0 && width > 0) return UnaddressableSize(src, dst);
-  return mirror(src, step, dst, step, MirrorSize(width, height, samplesPerPixel), axis);
+  const std::optional<int32_t> step = FlipStep(width, bitsPerPixel);
+  if (!step) return UnaddressableSize(src, dst);
+  return mirror(src, *step, dst, *step, MirrorSize(width, height, samplesPerPixel), axis);
 }
 
 // Keeps the top-left (width - cutWidth) x (height - cutHeight) pixels. Each
@@ -46,13 +47,15 @@ IppStatus FlipInto(IppStatus (*mirror)(const uint8_t*, int32_t, uint8_t*, int32_
 void Cut(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, int32_t cutWidth,
          int32_t cutHeight, int32_t bytesPerPixel) {
   const int64_t keepWidth = int64_t(width) - cutWidth, keepHeight = int64_t(height) - cutHeight;
-  if (keepWidth < 1 || keepHeight < 1 || src == nullptr || dst == nullptr) return;
-  const int32_t srcStep = AlignedStrideOrFail(width, bytesPerPixel);
-  const int32_t dstStep = AlignedStrideOrFail(keepWidth, bytesPerPixel);
-  if (srcStep < 0 || dstStep < 0) return;
+  // A frame without pixels has no rows to keep, whatever the cut sizes say.
+  if (width < 1 || height < 1 || keepWidth < 1 || keepHeight < 1 || src == nullptr || dst == nullptr)
+    return;
+  const std::optional<int32_t> srcStep = CheckedAlignedStride(width, bytesPerPixel);
+  const std::optional<int32_t> dstStep = CheckedAlignedStride(keepWidth, bytesPerPixel);
+  if (!srcStep || !dstStep) return;
   const size_t rowBytes = size_t(keepWidth) * size_t(bytesPerPixel);
   for (int64_t r = 0; r < keepHeight; ++r)
-    std::memmove(dst + r * dstStep, src + r * srcStep, rowBytes);
+    std::memmove(dst + r * *dstStep, src + r * *srcStep, rowBytes);
 }
 
 using CopyOp = IppStatus (*)(const uint8_t*, int32_t, uint8_t*, int32_t, IppiSize);
@@ -61,10 +64,10 @@ IppStatus Crop(CopyOp copy, const uint8_t* src, int32_t width, uint8_t* dst, con
                int32_t bytesPerPixel) {
   if (rect == nullptr) return ippStsNullPtrErr;
   const RectExtent extent = ExtentOf(*rect);
-  const int32_t srcStep = AlignedStrideOrFail(width, bytesPerPixel);
-  const int32_t dstStep = extent.fits ? AlignedStrideOrFail(extent.size.width, bytesPerPixel) : -1;
-  if (srcStep < 0 || dstStep < 0) return UnaddressableSize(src, dst);
-  return copy(At(src, RectOffset(*rect, srcStep, bytesPerPixel)), srcStep, dst, dstStep, extent.size);
+  const std::optional<int32_t> srcStep = CheckedAlignedStride(width, bytesPerPixel);
+  const std::optional<int32_t> dstStep = CheckedAlignedStride(extent.size.width, bytesPerPixel);
+  if (!extent.fits || !srcStep || !dstStep) return UnaddressableSize(src, dst);
+  return copy(At(src, RectOffset(*rect, *srcStep, bytesPerPixel)), *srcStep, dst, *dstStep, extent.size);
 }
 
 }  // namespace
@@ -122,10 +125,10 @@ FK_API IppStatus FillColor(uint8_t* frame, int32_t width, int32_t /*height*/, co
                            uint32_t colour) {
   if (rect == nullptr) return ippStsNullPtrErr;
   const RectExtent extent = ExtentOf(*rect);
-  const int32_t step = AlignedStrideOrFail(width, kRgb24Bytes);
-  if (step < 0 || !extent.fits) return UnaddressableSize(frame);
+  const std::optional<int32_t> step = CheckedAlignedStride(width, kRgb24Bytes);
+  if (!step || !extent.fits) return UnaddressableSize(frame);
   const Ipp8u value[3] = {Ipp8u(colour & 255), Ipp8u((colour >> 8) & 255), Ipp8u((colour >> 16) & 255)};
-  return ippiSet_8u_C3R(value, At(frame, RectOffset(*rect, step, kRgb24Bytes)), step, extent.size);
+  return ippiSet_8u_C3R(value, At(frame, RectOffset(*rect, *step, kRgb24Bytes)), *step, extent.size);
 }
 
 }  // extern "C"

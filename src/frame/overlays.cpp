@@ -7,6 +7,7 @@
 // with remainders that keep the dividend's sign; no processor feature is
 // tested, the library requiring SSE4.1.
 #include <cstring>
+#include <optional>
 
 #include "frame/blend_rules.h"
 #include "frame/layout.h"
@@ -38,11 +39,18 @@ struct Placement {
   }
 };
 
-// True when there is something to draw and every row step is addressable.
+// True when there is something to draw and the row steps are addressable.
 bool Drawable(const void* overlay, const void* background, int32_t overlayWidth,
-              int32_t overlayHeight, int32_t overlayStep, int32_t backgroundStep) {
+              int32_t overlayHeight, bool stepsFit = true) {
   return overlay != nullptr && background != nullptr && overlayWidth > 0 && overlayHeight > 0 &&
-         overlayStep >= 0 && backgroundStep >= 0;
+         stepsFit;
+}
+
+// Whether both frames' padded row steps fit in int32.
+bool StepsFit(int32_t overlayWidth, int32_t overlayBytes, int32_t backgroundWidth,
+              int32_t backgroundBytes) {
+  return CheckedAlignedStride(overlayWidth, overlayBytes) &&
+         CheckedAlignedStride(backgroundWidth, backgroundBytes);
 }
 
 template <typename RowFn>
@@ -95,19 +103,22 @@ void DrawRGB32OnRGB24TranspScalar(const uint8_t* overlay, int32_t overlayWidth, 
 void DrawRGB32OnRGB32Compose(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
                              uint8_t* background, int32_t backgroundWidth, int32_t /*backgroundHeight*/,
                              int32_t x, int32_t y, uint8_t* work, int32_t workWidth, int32_t workHeight) {
-  const int32_t overlayStep = AlignedStrideOrFail(overlayWidth, kRgb32Bytes);
-  const int32_t backgroundStep = AlignedStrideOrFail(backgroundWidth, kRgb32Bytes);
-  const int32_t workStep = AlignedStrideOrFail(workWidth, kRgb32Bytes);
-  if (overlayStep < 0 || backgroundStep < 0 || workStep < 0) return;
-  const int64_t at = int64_t(y) * backgroundStep + int64_t(x) * kRgb32Bytes;
-  const int64_t workAt = int64_t(y) * workStep + int64_t(x) * kRgb32Bytes;
+  const std::optional<int32_t> overlayStep = CheckedAlignedStride(overlayWidth, kRgb32Bytes);
+  const std::optional<int32_t> backgroundStep = CheckedAlignedStride(backgroundWidth, kRgb32Bytes);
+  const std::optional<int32_t> workStep = CheckedAlignedStride(workWidth, kRgb32Bytes);
+  if (!workStep) return;
   // The composition's status is not looked at: the work frame goes over the
   // background whatever it holds.
-  ipp::ippiAlphaComp_8u_AC4R(overlay, overlayStep, At(background, at), backgroundStep, At(work, workAt),
-                             workStep, IppiSize{overlayWidth, overlayHeight}, ipp::ippAlphaOver);
+  if (overlayStep && backgroundStep) {
+    const int64_t at = int64_t(y) * *backgroundStep + int64_t(x) * kRgb32Bytes;
+    const int64_t workAt = int64_t(y) * *workStep + int64_t(x) * kRgb32Bytes;
+    ipp::ippiAlphaComp_8u_AC4R(overlay, *overlayStep, At(background, at), *backgroundStep,
+                               At(work, workAt), *workStep, IppiSize{overlayWidth, overlayHeight},
+                               ipp::ippAlphaOver);
+  }
   // workStep * workHeight bytes, as rows of workStep bytes.
-  if (workHeight > 0 && workStep > 0)
-    ipp::ippiCopy_8u_C1R(work, workStep, background, workStep, IppiSize{workStep, workHeight});
+  if (workHeight > 0 && *workStep > 0)
+    ipp::ippiCopy_8u_C1R(work, *workStep, background, *workStep, IppiSize{*workStep, workHeight});
 }
 
 }  // namespace fk
@@ -120,11 +131,11 @@ FK_API IppStatus Draw_RGB24OnRGB24(const uint8_t* overlay, int32_t overlayWidth,
                                    int32_t overlayHeight, uint8_t* background,
                                    int32_t backgroundWidth, int32_t backgroundHeight, int32_t x,
                                    int32_t y) {
-  const int32_t overlayStep = AlignedStrideOrFail(overlayWidth, kRgb24Bytes);
-  const int32_t backgroundStep = AlignedStrideOrFail(backgroundWidth, kRgb24Bytes);
-  if (overlayStep < 0 || backgroundStep < 0) return UnaddressableSize(overlay, background);
-  return Draw_RGB24OnRGB24S(overlay, overlayWidth, overlayHeight, overlayStep, background,
-                            backgroundWidth, backgroundHeight, backgroundStep, x, y);
+  const std::optional<int32_t> overlayStep = CheckedAlignedStride(overlayWidth, kRgb24Bytes);
+  const std::optional<int32_t> backgroundStep = CheckedAlignedStride(backgroundWidth, kRgb24Bytes);
+  if (!overlayStep || !backgroundStep) return UnaddressableSize(overlay, background);
+  return Draw_RGB24OnRGB24S(overlay, overlayWidth, overlayHeight, *overlayStep, background,
+                            backgroundWidth, backgroundHeight, *backgroundStep, x, y);
 }
 
 FK_API IppStatus Draw_RGB24OnRGB24S(const uint8_t* overlay, int32_t overlayWidth,
@@ -141,7 +152,7 @@ FK_API void Draw_RGB32OnRGB24S(const uint8_t* overlay, int32_t overlayWidth, int
                                int32_t overlayStep, uint8_t* background, int32_t backgroundWidth,
                                int32_t backgroundHeight, int32_t backgroundStep, int32_t x,
                                int32_t y) {
-  if (!Drawable(overlay, background, overlayWidth, overlayHeight, 0, 0)) return;
+  if (!Drawable(overlay, background, overlayWidth, overlayHeight)) return;
   if (VectorWidths(overlayWidth, backgroundWidth))
     vec::DrawRGB32OnRGB24Simd(overlay, overlayWidth, overlayHeight, overlayStep, background,
                               backgroundWidth, backgroundHeight, backgroundStep, x, y);
@@ -153,19 +164,18 @@ FK_API void Draw_RGB32OnRGB24S(const uint8_t* overlay, int32_t overlayWidth, int
 FK_API void Draw_RGB32OnRGB24(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
                               uint8_t* background, int32_t backgroundWidth,
                               int32_t backgroundHeight, int32_t x, int32_t y) {
-  const int32_t overlayStep = AlignedStrideOrFail(overlayWidth, kRgb32Bytes);
-  const int32_t backgroundStep = AlignedStrideOrFail(backgroundWidth, kRgb24Bytes);
-  if (!Drawable(overlay, background, overlayWidth, overlayHeight, overlayStep, backgroundStep)) return;
-  Draw_RGB32OnRGB24S(overlay, overlayWidth, overlayHeight, overlayStep, background, backgroundWidth,
-                     backgroundHeight, backgroundStep, x, y);
+  const std::optional<int32_t> overlayStep = CheckedAlignedStride(overlayWidth, kRgb32Bytes);
+  const std::optional<int32_t> backgroundStep = CheckedAlignedStride(backgroundWidth, kRgb24Bytes);
+  if (!Drawable(overlay, background, overlayWidth, overlayHeight, overlayStep && backgroundStep)) return;
+  Draw_RGB32OnRGB24S(overlay, overlayWidth, overlayHeight, *overlayStep, background, backgroundWidth,
+                     backgroundHeight, *backgroundStep, x, y);
 }
 
 FK_API void Draw_RGB24OnRGB32(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
                               uint8_t* background, int32_t backgroundWidth,
                               int32_t backgroundHeight, int32_t x, int32_t y) {
   if (!Drawable(overlay, background, overlayWidth, overlayHeight,
-                AlignedStrideOrFail(overlayWidth, kRgb24Bytes),
-                AlignedStrideOrFail(backgroundWidth, kRgb32Bytes)))
+                StepsFit(overlayWidth, kRgb24Bytes, backgroundWidth, kRgb32Bytes)))
     return;
   if (VectorWidths(overlayWidth, backgroundWidth))
     vec::DrawRGB24OnRGB32Simd(overlay, overlayWidth, overlayHeight, background, backgroundWidth,
@@ -180,8 +190,7 @@ FK_API void Draw_RGB24OnRGB24_Transp(const uint8_t* overlay, int32_t overlayWidt
                                      int32_t backgroundWidth, int32_t backgroundHeight,
                                      int32_t x, int32_t y, uint8_t t) {
   if (!Drawable(overlay, background, overlayWidth, overlayHeight,
-                AlignedStrideOrFail(overlayWidth, kRgb24Bytes),
-                AlignedStrideOrFail(backgroundWidth, kRgb24Bytes)))
+                StepsFit(overlayWidth, kRgb24Bytes, backgroundWidth, kRgb24Bytes)))
     return;
   if (VectorWidths(overlayWidth, backgroundWidth))
     vec::DrawRGB24OnRGB24TranspSimd(overlay, overlayWidth, overlayHeight, background,
@@ -196,8 +205,7 @@ FK_API void Draw_RGB32OnRGB24_Transp(const uint8_t* overlay, int32_t overlayWidt
                                      int32_t backgroundWidth, int32_t backgroundHeight,
                                      int32_t x, int32_t y, uint8_t t) {
   if (!Drawable(overlay, background, overlayWidth, overlayHeight,
-                AlignedStrideOrFail(overlayWidth, kRgb32Bytes),
-                AlignedStrideOrFail(backgroundWidth, kRgb24Bytes)))
+                StepsFit(overlayWidth, kRgb32Bytes, backgroundWidth, kRgb24Bytes)))
     return;
   if (VectorWidths(overlayWidth, backgroundWidth))
     vec::DrawRGB32OnRGB24TranspSimd(overlay, overlayWidth, overlayHeight, background,
@@ -216,13 +224,13 @@ FK_API void Draw_RGB32OnRGB32(const uint8_t* overlay, int32_t overlayWidth, int3
 }
 
 FK_API void Draw_RGB24_TraspChange(uint8_t* frame, int32_t width, int32_t height, int32_t amount) {
-  const int32_t step = AlignedStrideOrFail(width, kRgb32Bytes);
-  if (frame == nullptr || width <= 0 || height <= 0 || step < 0) return;
+  const std::optional<int32_t> step = CheckedAlignedStride(width, kRgb32Bytes);
+  if (frame == nullptr || width <= 0 || height <= 0 || !step) return;
   if (width % 4 == 0) {
     vec::DrawRGB24TraspChangeSimd(frame, width, height, amount);
     return;
   }
-  for (int32_t r = 0; r < height; ++r) LowerAlphaPixels(frame + int64_t(r) * step, 0, width, amount);
+  for (int32_t r = 0; r < height; ++r) LowerAlphaPixels(frame + int64_t(r) * *step, 0, width, amount);
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "frame/layout.h"
 
@@ -34,10 +35,10 @@ constexpr RectExtent ExtentOf(const RECT& r) {
 }
 
 // AlignedStride of `width` pixels of `bytesPerPixel` bytes when it fits in
-// int32 (widths of either sign), otherwise -1, which is never such a step.
-constexpr int32_t AlignedStrideOrFail(int64_t width, int32_t bytesPerPixel) {
+// int32 (widths of either sign; a negative width gives a negative step).
+constexpr std::optional<int32_t> CheckedAlignedStride(int64_t width, int32_t bytesPerPixel) {
   const int64_t n = width * bytesPerPixel;
-  if (n < -int64_t(INT32_MAX) || n + 4 > INT32_MAX) return -1;
+  if (n < -int64_t(INT32_MAX) || n + 4 > INT32_MAX) return std::nullopt;
   return AlignedStride(int32_t(n));
 }
 
