@@ -218,6 +218,33 @@ TEST(OverlayRules, Rgb24OnRgb32SetsAlphaOnBothPaths) {
   }
 }
 
+// Every overlay byte over every background byte at every weight, on the
+// vector path (a 256-pixel row is 16 whole blocks).
+TEST(OverlayRules, VectorBlendsExactForEveryInput) {
+  std::vector<uint8_t> ov32(256 * 256 * 4), ov24(256 * 256 * 3), bg(256 * 256 * 3);
+  for (int w = 0; w < 256; ++w) {
+    for (int d = 0; d < 256; ++d)
+      for (int s = 0; s < 256; ++s) {
+        const size_t p = size_t(d * 256 + s);
+        std::memset(&ov32[4 * p], s, 3);
+        ov32[4 * p + 3] = uint8_t(w);
+        std::memset(&ov24[3 * p], s, 3);
+        std::memset(&bg[3 * p], d, 3);
+      }
+    std::vector<uint8_t> alpha = bg, transp = bg;
+    Draw_RGB32OnRGB24(ov32.data(), 256, 256, alpha.data(), 256, 256, 0, 0);
+    Draw_RGB24OnRGB24_Transp(ov24.data(), 256, 256, transp.data(), 256, 256, 0, 0, uint8_t(w));
+    for (int d = 0; d < 256; ++d)
+      for (int s = 0; s < 256; ++s) {
+        const uint8_t want = VectorBlend(s, d, w * 0.00390625f);
+        const size_t p = 3 * size_t(d * 256 + s);
+        ASSERT_EQ(alpha[p], want) << "s " << s << " d " << d << " alpha " << w;
+        ASSERT_EQ(alpha[p + 2], want) << "s " << s << " d " << d << " alpha " << w;
+        ASSERT_EQ(transp[p + 1], want) << "s " << s << " d " << d << " t " << w;
+      }
+  }
+}
+
 // ---- randomized comparisons with the references --------------------------------
 
 struct Geometry {

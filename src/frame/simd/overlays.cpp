@@ -1,8 +1,11 @@
 // The overlays' vector paths: 16 pixels of a row per step with 128-bit
-// integer and single-precision arithmetic, the rest of the row (width mod
-// 16 pixels) by the scalar rules. The blends round (s - d) * f to nearest
-// with ties to even, f being the weight / 256 (or alpha * t / 65536); every
-// product is exact in single precision. Built for SSE4.1 and later targets.
+// vectors, the rest of the row (width mod 16 pixels) by the scalar rules.
+// The blends add to d the product (s - d) * f rounded to nearest with ties
+// to even, f being the weight / 256 (or alpha * t / 65536). Every such
+// product is exact in single precision, so its rounding is that of the
+// exact rational value: the blends with an 8-bit weight get it in 16-bit
+// integer arithmetic, the one with alpha * t in single precision. Built for
+// SSE4.1 and later targets.
 #include "dispatch/dispatch.h"
 
 #if defined(__SSE4_1__)
@@ -59,12 +62,76 @@ struct Rgb24Masks {
     q[2] = _mm_or_si128(_mm_shuffle_epi8(v1, spread2a), _mm_shuffle_epi8(v2, spread2b));
     q[3] = _mm_shuffle_epi8(v2, spread3);
   }
+  // Bytes 0..2 of each four-byte slot, byte 3 dropped.
+  void PackTo(const __m128i q[4], __m128i v[3]) const {
+    v[0] = _mm_or_si128(_mm_shuffle_epi8(q[0], pack0a), _mm_shuffle_epi8(q[1], pack0b));
+    v[1] = _mm_or_si128(_mm_shuffle_epi8(q[1], pack1a), _mm_shuffle_epi8(q[2], pack1b));
+    v[2] = _mm_or_si128(_mm_shuffle_epi8(q[2], pack2a), _mm_shuffle_epi8(q[3], pack2b));
+  }
   void Pack(const __m128i q[4], uint8_t* p) const {
-    Store(p, _mm_or_si128(_mm_shuffle_epi8(q[0], pack0a), _mm_shuffle_epi8(q[1], pack0b)));
-    Store(p + 16, _mm_or_si128(_mm_shuffle_epi8(q[1], pack1a), _mm_shuffle_epi8(q[2], pack1b)));
-    Store(p + 32, _mm_or_si128(_mm_shuffle_epi8(q[2], pack2a), _mm_shuffle_epi8(q[3], pack2b)));
+    __m128i v[3];
+    PackTo(q, v);
+    Store(p, v[0]);
+    Store(p + 16, v[1]);
+    Store(p + 32, v[2]);
   }
 };
+
+// round((e * w) / 256) with ties to even, for int16 lanes e in -255..255
+// and w7 = w << 7, w in 0..255. mulhrs gives floor((e*w + 128) / 256),
+// which rounds halves up; a half (e*w = 128 mod 256, seen in the low bits
+// of e * w7) is taken down when that gives the even neighbour.
+inline __m128i RoundedProduct(__m128i e, __m128i w7) {
+  const __m128i up = _mm_mulhrs_epi16(e, w7);
+  const __m128i half = _mm_cmpeq_epi16(_mm_and_si128(_mm_mullo_epi16(e, w7), _mm_set1_epi16(0x7F80)),
+                                       _mm_set1_epi16(0x4000));
+  return _mm_sub_epi16(up, _mm_and_si128(_mm_and_si128(half, up), _mm_set1_epi16(1)));
+}
+
+// The blend step on 16 bytes with 8-bit weights: d + round((s - d) * w /
+// 256), w7Lo and w7Hi holding w << 7 for bytes 0..7 and 8..15.
+inline __m128i BlendWeighted16(__m128i s, __m128i d, __m128i w7Lo, __m128i w7Hi) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i dLo = _mm_cvtepu8_epi16(d), dHi = _mm_unpackhi_epi8(d, zero);
+  const __m128i eLo = _mm_sub_epi16(_mm_cvtepu8_epi16(s), dLo);
+  const __m128i eHi = _mm_sub_epi16(_mm_unpackhi_epi8(s, zero), dHi);
+  return _mm_packus_epi16(_mm_add_epi16(dLo, RoundedProduct(eLo, w7Lo)),
+                          _mm_add_epi16(dHi, RoundedProduct(eHi, w7Hi)));
+}
+
+// Shuffles that spread the alphas of 16 pixels (byte i = pixel i) over the
+// 48 bytes of the same pixels in three-byte layout, as int16 lanes: mask
+// 2j + h gives bytes 16j + 8h .. 16j + 8h + 7.
+struct AlphaSpread {
+  __m128i mask[6];
+  AlphaSpread() {
+    alignas(16) int8_t m[6][16];
+    for (int v = 0; v < 6; ++v)
+      for (int lane = 0; lane < 8; ++lane) {
+        m[v][2 * lane] = int8_t((8 * v + lane) / 3);
+        m[v][2 * lane + 1] = -1;
+      }
+    for (int v = 0; v < 6; ++v) mask[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(m[v]));
+  }
+};
+
+// 16 four-byte overlay pixels over 16 three-byte background pixels with
+// the weight alpha: the overlay's colours are packed to three-byte layout
+// and its alphas spread to match, so no lane is spent on alpha.
+inline void BlendAlphaBlock(const uint8_t* o, uint8_t* b, const Rgb24Masks& m, const AlphaSpread& a) {
+  const __m128i o0 = Load(o), o1 = Load(o + 16), o2 = Load(o + 32), o3 = Load(o + 48);
+  const __m128i alphas = _mm_packus_epi16(
+      _mm_packus_epi32(_mm_srli_epi32(o0, 24), _mm_srli_epi32(o1, 24)),
+      _mm_packus_epi32(_mm_srli_epi32(o2, 24), _mm_srli_epi32(o3, 24)));
+  const __m128i q[4] = {o0, o1, o2, o3};
+  __m128i s[3];
+  m.PackTo(q, s);
+  for (int j = 0; j < 3; ++j) {
+    const __m128i w7Lo = _mm_slli_epi16(_mm_shuffle_epi8(alphas, a.mask[2 * j]), 7);
+    const __m128i w7Hi = _mm_slli_epi16(_mm_shuffle_epi8(alphas, a.mask[2 * j + 1]), 7);
+    Store(b + 16 * j, BlendWeighted16(s[j], Load(b + 16 * j), w7Lo, w7Hi));
+  }
+}
 
 // Four int16 differences of one half of a widened vector, times f, rounded
 // to nearest (the processor's default mode).
@@ -95,8 +162,8 @@ inline void AlphaWeights(__m128i o, __m128 scale, __m128 f[4]) {
 }
 
 // 16 four-byte overlay pixels over 16 three-byte background pixels with
-// the weight alpha * scale.
-inline void BlendAlphaBlock(const uint8_t* o, uint8_t* b, __m128 scale, const Rgb24Masks& m) {
+// the single-precision weight alpha * scale.
+inline void BlendScaledAlphaBlock(const uint8_t* o, uint8_t* b, __m128 scale, const Rgb24Masks& m) {
   __m128i q[4];
   m.Spread(b, q);
   for (int j = 0; j < 4; ++j) {
@@ -108,46 +175,40 @@ inline void BlendAlphaBlock(const uint8_t* o, uint8_t* b, __m128 scale, const Rg
   m.Pack(q, b);
 }
 
-// Rows of four-byte overlay pixels over three-byte background pixels:
-// blocks by the vector rule with f = alpha * scale, the tail by `tail`.
-template <typename Tail>
-void BlendAlphaRows(const uint8_t* overlay, int32_t width, int32_t height, int64_t overlayStep,
-                    uint8_t* background, int64_t backgroundStep, int32_t x, int32_t y, float scale,
-                    Tail tail) {
-  if (width <= 0 || height <= 0) return;
-  const Rgb24Masks masks;
-  const __m128 f = _mm_set1_ps(scale);
-  const int32_t blocks = width / kBlock;
-  for (int32_t r = 0; r < height; ++r) {
-    const uint8_t* o = overlay + r * overlayStep;
-    uint8_t* b = BackgroundRow(background, backgroundStep, x, y, r, 3);
-    for (int32_t i = 0; i < blocks; ++i) BlendAlphaBlock(o + 64 * i, b + 48 * i, f, masks);
-    tail(o, b, blocks * kBlock, width);
-  }
-}
-
 }  // namespace
 
 void DrawRGB32OnRGB24Simd(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
                           int32_t overlayStep, uint8_t* background, int32_t /*backgroundWidth*/,
                           int32_t /*backgroundHeight*/, int32_t backgroundStep, int32_t x,
                           int32_t y) {
-  BlendAlphaRows(overlay, overlayWidth, overlayHeight, overlayStep, background, backgroundStep, x, y,
-                 0.00390625f, [](const uint8_t* o, uint8_t* b, int32_t first, int32_t end) {
-                   fk::BlendRgb32OnRgb24Pixels(o, b, first, end);
-                 });
+  if (overlayWidth <= 0 || overlayHeight <= 0) return;
+  const Rgb24Masks masks;
+  const AlphaSpread spread;
+  const int32_t blocks = overlayWidth / kBlock;
+  for (int32_t r = 0; r < overlayHeight; ++r) {
+    const uint8_t* o = overlay + int64_t(r) * overlayStep;
+    uint8_t* b = BackgroundRow(background, backgroundStep, x, y, r, 3);
+    for (int32_t i = 0; i < blocks; ++i) BlendAlphaBlock(o + 64 * i, b + 48 * i, masks, spread);
+    fk::BlendRgb32OnRgb24Pixels(o, b, blocks * kBlock, overlayWidth);
+  }
 }
 
 void DrawRGB32OnRGB24TranspSimd(const uint8_t* overlay, int32_t overlayWidth,
                                 int32_t overlayHeight, uint8_t* background,
                                 int32_t backgroundWidth, int32_t /*backgroundHeight*/, int32_t x,
                                 int32_t y, uint8_t t) {
+  if (overlayWidth <= 0 || overlayHeight <= 0) return;
+  const int64_t overlayStep = PaddedStep(overlayWidth, 4), backgroundStep = PaddedStep(backgroundWidth, 3);
+  const Rgb24Masks masks;
+  const __m128 scale = _mm_set1_ps(float(t) * 0.00390625f * 0.00390625f);
   const double tOver256 = t * 0.00390625;
-  BlendAlphaRows(overlay, overlayWidth, overlayHeight, PaddedStep(overlayWidth, 4), background,
-                 PaddedStep(backgroundWidth, 3), x, y, float(t) * 0.00390625f * 0.00390625f,
-                 [tOver256](const uint8_t* o, uint8_t* b, int32_t first, int32_t end) {
-                   fk::BlendRgb32OnRgb24TranspPixels(o, b, first, end, tOver256);
-                 });
+  const int32_t blocks = overlayWidth / kBlock;
+  for (int32_t r = 0; r < overlayHeight; ++r) {
+    const uint8_t* o = overlay + r * overlayStep;
+    uint8_t* b = BackgroundRow(background, backgroundStep, x, y, r, 3);
+    for (int32_t i = 0; i < blocks; ++i) BlendScaledAlphaBlock(o + 64 * i, b + 48 * i, scale, masks);
+    fk::BlendRgb32OnRgb24TranspPixels(o, b, blocks * kBlock, overlayWidth, tOver256);
+  }
 }
 
 void DrawRGB24OnRGB24TranspSimd(const uint8_t* overlay, int32_t overlayWidth,
@@ -156,13 +217,13 @@ void DrawRGB24OnRGB24TranspSimd(const uint8_t* overlay, int32_t overlayWidth,
                                 int32_t y, uint8_t t) {
   if (overlayWidth <= 0 || overlayHeight <= 0) return;
   const int64_t overlayStep = PaddedStep(overlayWidth, 3), backgroundStep = PaddedStep(backgroundWidth, 3);
-  const __m128 w = _mm_set1_ps(float(t) * 0.00390625f);
-  const __m128 f[4] = {w, w, w, w};
+  const __m128i w7 = _mm_set1_epi16(int16_t(t << 7));
   const int32_t blocks = overlayWidth / kBlock;
   for (int32_t r = 0; r < overlayHeight; ++r) {
     const uint8_t* o = overlay + r * overlayStep;
     uint8_t* b = BackgroundRow(background, backgroundStep, x, y, r, 3);
-    for (int32_t i = 0; i < 3 * blocks; ++i) Store(b + 16 * i, Blend16(Load(o + 16 * i), Load(b + 16 * i), f));
+    for (int32_t i = 0; i < 3 * blocks; ++i)
+      Store(b + 16 * i, BlendWeighted16(Load(o + 16 * i), Load(b + 16 * i), w7, w7));
     fk::BlendBytes(o, b, 3 * blocks * kBlock, 3 * overlayWidth, t);
   }
 }
