@@ -25,32 +25,38 @@ using Clock = std::chrono::steady_clock;
 constexpr int32_t kStep24 = kWidth * 3, kStep32 = kWidth * 4;
 constexpr size_t kFrame24 = size_t(kStep24) * kHeight, kFrame32 = size_t(kStep32) * kHeight;
 
-// Best of a number of timed runs, in nanoseconds.
-double BestNs(const std::function<void()>& fn, int runs = 30) {
-  double best = 1e300;
-  fn();
+// Best times of `a` and `b` over runs that alternate between the two, so
+// that both see the same machine load; in nanoseconds.
+std::pair<double, double> BestNsOfBoth(const std::function<void()>& a, const std::function<void()>& b,
+                                       int runs = 40) {
+  double bestA = 1e300, bestB = 1e300;
+  a();
+  b();
   for (int i = 0; i < runs; ++i) {
-    const auto t0 = Clock::now();
-    fn();
-    benchmark::ClobberMemory();
-    best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - t0).count());
+    for (int which = 0; which < 2; ++which) {
+      const auto t0 = Clock::now();
+      (which == 0 ? a : b)();
+      benchmark::ClobberMemory();
+      const double ns = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+      double& best = which == 0 ? bestA : bestB;
+      best = std::min(best, ns);
+    }
   }
-  return best;
+  return {bestA, bestB};
 }
 
-double MemcpyNs(size_t bytes) {
-  static std::map<size_t, double> cache;
-  auto it = cache.find(bytes);
-  if (it != cache.end()) return it->second;
-  auto src = PatternFrame(bytes, 99);
-  std::vector<uint8_t> dst(bytes);
-  const double ns = BestNs([&] { std::memcpy(dst.data(), src.data(), bytes); });
-  cache[bytes] = ns;
-  return ns;
+struct MemcpyFrames {
+  std::vector<uint8_t> src, dst;
+};
+MemcpyFrames& MemcpyOf(size_t bytes) {
+  static std::map<size_t, MemcpyFrames> frames;
+  auto it = frames.find(bytes);
+  if (it == frames.end()) it = frames.emplace(bytes, MemcpyFrames{PatternFrame(bytes, 99), std::vector<uint8_t>(bytes)}).first;
+  return it->second;
 }
 
-// Times `op` in the benchmark loop and reports its best time against
-// memcpy of `bytes`.
+// Times `op` in the benchmark loop, then reports its best time against
+// memcpy of `bytes` (x_memcpy), alternating the two.
 void VersusMemcpy(benchmark::State& state, size_t bytes, const std::function<void()>& op) {
   fk::bench::EnsureInit();
   op();  // first touch of the frames
@@ -58,8 +64,9 @@ void VersusMemcpy(benchmark::State& state, size_t bytes, const std::function<voi
     op();
     benchmark::ClobberMemory();
   }
-  const double ours = BestNs(op);
-  state.counters["x_memcpy"] = ours / MemcpyNs(bytes);
+  MemcpyFrames& m = MemcpyOf(bytes);
+  const auto [ours, copy] = BestNsOfBoth(op, [&] { std::memcpy(m.dst.data(), m.src.data(), bytes); });
+  state.counters["x_memcpy"] = ours / copy;
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
@@ -192,26 +199,26 @@ struct Peers {
   cv::Mat m1 = cv::Mat(kHeight, kWidth, CV_8UC3, F().a24.data());
   cv::Mat m2 = cv::Mat(kHeight, kWidth, CV_8UC3, F().b24.data());
   cv::Mat out = cv::Mat(kHeight, kWidth, CV_8UC3);
-  double argbBlendNs = 0, addWeightedNs = 0;
-  Peers() {
-    cv::setNumThreads(1);
-    argbBlendNs = BestNs([this] {
-      libyuv::ARGBBlend(argb0.data(), kStep32, argb1.data(), kStep32, argbOut.data(), kStep32, kWidth, kHeight);
-    });
-    addWeightedNs = BestNs([this] { cv::addWeighted(m1, 200 / 256.0, m2, 1 - 200 / 256.0, 0, out); });
+  Peers() { cv::setNumThreads(1); }
+  void ArgbBlend() {
+    libyuv::ARGBBlend(argb0.data(), kStep32, argb1.data(), kStep32, argbOut.data(), kStep32, kWidth, kHeight);
   }
+  void AddWeighted() { cv::addWeighted(m1, 200 / 256.0, m2, 1 - 200 / 256.0, 0, out); }
 };
 Peers& P() {
   static Peers p;
   return p;
 }
 
+// As VersusMemcpy, and the best time against each peer's (x_ARGBBlend,
+// x_addWeighted), alternating the two.
 void VersusPeers(benchmark::State& state, size_t bytes, const std::function<void()>& op) {
   P();
   VersusMemcpy(state, bytes, op);
-  const double ours = BestNs(op);
-  state.counters["x_ARGBBlend"] = ours / P().argbBlendNs;
-  state.counters["x_addWeighted"] = ours / P().addWeightedNs;
+  const auto [ours1, blend] = BestNsOfBoth(op, [] { P().ArgbBlend(); });
+  const auto [ours2, weighted] = BestNsOfBoth(op, [] { P().AddWeighted(); });
+  state.counters["x_ARGBBlend"] = ours1 / blend;
+  state.counters["x_addWeighted"] = ours2 / weighted;
 }
 
 void BM_Draw_RGB32OnRGB24(benchmark::State& s) {
@@ -224,15 +231,16 @@ void BM_Draw_RGB24OnRGB24_Transp(benchmark::State& s) {
   });
 }
 void BM_Peer_libyuv_ARGBBlend(benchmark::State& state) {
+  P().ArgbBlend();
   for (auto _ : state) {
-    libyuv::ARGBBlend(P().argb0.data(), kStep32, P().argb1.data(), kStep32, P().argbOut.data(), kStep32, kWidth,
-                      kHeight);
+    P().ArgbBlend();
     benchmark::ClobberMemory();
   }
 }
 void BM_Peer_cv_addWeighted(benchmark::State& state) {
+  P().AddWeighted();
   for (auto _ : state) {
-    cv::addWeighted(P().m1, 200 / 256.0, P().m2, 1 - 200 / 256.0, 0, P().out);
+    P().AddWeighted();
     benchmark::ClobberMemory();
   }
 }

@@ -79,38 +79,47 @@ struct Rgb24Masks {
 
 // round((e * w) / 256) with ties to even, for int16 lanes e in -255..255
 // and w7 = w << 7, w in 0..255. mulhrs gives floor((e*w + 128) / 256),
-// which rounds halves up; a half (e*w = 128 mod 256, seen in the low bits
-// of e * w7) is taken down when that gives the even neighbour.
+// which rounds halves up. m = e * w7 mod 2^16 holds bits 0..8 of e*w in its
+// bits 7..15: a half (bits 0..7 = 128) whose lower neighbour is even (bit 8
+// clear) is exactly m & 0xFF80 == 0x4000, and then takes one off.
 inline __m128i RoundedProduct(__m128i e, __m128i w7) {
   const __m128i up = _mm_mulhrs_epi16(e, w7);
-  const __m128i half = _mm_cmpeq_epi16(_mm_and_si128(_mm_mullo_epi16(e, w7), _mm_set1_epi16(0x7F80)),
+  const __m128i m = _mm_mullo_epi16(e, w7);
+  const __m128i down = _mm_cmpeq_epi16(_mm_and_si128(m, _mm_set1_epi16(int16_t(0xFF80))),
                                        _mm_set1_epi16(0x4000));
-  return _mm_sub_epi16(up, _mm_and_si128(_mm_and_si128(half, up), _mm_set1_epi16(1)));
+  return _mm_add_epi16(up, down);
 }
 
 // The blend step on 16 bytes with 8-bit weights: d + round((s - d) * w /
-// 256), w7Lo and w7Hi holding w << 7 for bytes 0..7 and 8..15.
-inline __m128i BlendWeighted16(__m128i s, __m128i d, __m128i w7Lo, __m128i w7Hi) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i dLo = _mm_cvtepu8_epi16(d), dHi = _mm_unpackhi_epi8(d, zero);
-  const __m128i eLo = _mm_sub_epi16(_mm_cvtepu8_epi16(s), dLo);
-  const __m128i eHi = _mm_sub_epi16(_mm_unpackhi_epi8(s, zero), dHi);
-  return _mm_packus_epi16(_mm_add_epi16(dLo, RoundedProduct(eLo, w7Lo)),
-                          _mm_add_epi16(dHi, RoundedProduct(eHi, w7Hi)));
+// 256). The even and the odd bytes go in separate int16 lanes (no byte
+// shuffles); w7Even and w7Odd hold w << 7 of bytes 0, 2, .. 14 and 1, .. 15.
+// Every result lies between s and d, so it fits its byte.
+inline __m128i BlendWeighted16(__m128i s, __m128i d, __m128i w7Even, __m128i w7Odd) {
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  const __m128i dEven = _mm_and_si128(d, low), dOdd = _mm_srli_epi16(d, 8);
+  const __m128i eEven = _mm_sub_epi16(_mm_and_si128(s, low), dEven);
+  const __m128i eOdd = _mm_sub_epi16(_mm_srli_epi16(s, 8), dOdd);
+  const __m128i even = _mm_add_epi16(dEven, RoundedProduct(eEven, w7Even));
+  const __m128i odd = _mm_add_epi16(dOdd, RoundedProduct(eOdd, w7Odd));
+  return _mm_or_si128(_mm_and_si128(even, low), _mm_slli_epi16(odd, 8));
 }
 
-// Shuffles that spread the alphas of 16 pixels (byte i = pixel i) over the
-// 48 bytes of the same pixels in three-byte layout, as int16 lanes: mask
-// 2j + h gives bytes 16j + 8h .. 16j + 8h + 7.
-struct AlphaSpread {
+// Shuffles that spread the weights of 16 pixels over the 48 bytes of the
+// same pixels in three-byte layout. The weights come as int16 lanes of
+// eight pixels: 0..7 for bytes 0..15, 4..11 for bytes 16..31 and 8..15 for
+// bytes 32..47; mask 2j gives the even bytes of 16j .. 16j + 15, mask
+// 2j + 1 the odd ones.
+struct WeightSpread {
   __m128i mask[6];
-  AlphaSpread() {
+  WeightSpread() {
     alignas(16) int8_t m[6][16];
-    for (int v = 0; v < 6; ++v)
-      for (int lane = 0; lane < 8; ++lane) {
-        m[v][2 * lane] = int8_t((8 * v + lane) / 3);
-        m[v][2 * lane + 1] = -1;
-      }
+    for (int j = 0; j < 3; ++j)
+      for (int odd = 0; odd < 2; ++odd)
+        for (int lane = 0; lane < 8; ++lane) {
+          const int pixel = (16 * j + 2 * lane + odd) / 3 - 4 * j;
+          m[2 * j + odd][2 * lane] = int8_t(2 * pixel);
+          m[2 * j + odd][2 * lane + 1] = int8_t(2 * pixel + 1);
+        }
     for (int v = 0; v < 6; ++v) mask[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(m[v]));
   }
 };
@@ -118,19 +127,20 @@ struct AlphaSpread {
 // 16 four-byte overlay pixels over 16 three-byte background pixels with
 // the weight alpha: the overlay's colours are packed to three-byte layout
 // and its alphas spread to match, so no lane is spent on alpha.
-inline void BlendAlphaBlock(const uint8_t* o, uint8_t* b, const Rgb24Masks& m, const AlphaSpread& a) {
+inline void BlendAlphaBlock(const uint8_t* o, uint8_t* b, const Rgb24Masks& m, const WeightSpread& w) {
   const __m128i o0 = Load(o), o1 = Load(o + 16), o2 = Load(o + 32), o3 = Load(o + 48);
-  const __m128i alphas = _mm_packus_epi16(
-      _mm_packus_epi32(_mm_srli_epi32(o0, 24), _mm_srli_epi32(o1, 24)),
-      _mm_packus_epi32(_mm_srli_epi32(o2, 24), _mm_srli_epi32(o3, 24)));
+  // alpha << 7 as int16 lanes of pixels 0..7, 8..15 and 4..11.
+  const __m128i a7Lo = _mm_slli_epi16(_mm_packus_epi32(_mm_srli_epi32(o0, 24), _mm_srli_epi32(o1, 24)), 7);
+  const __m128i a7Hi = _mm_slli_epi16(_mm_packus_epi32(_mm_srli_epi32(o2, 24), _mm_srli_epi32(o3, 24)), 7);
+  const __m128i a7Mid = _mm_alignr_epi8(a7Hi, a7Lo, 8);
   const __m128i q[4] = {o0, o1, o2, o3};
   __m128i s[3];
   m.PackTo(q, s);
-  for (int j = 0; j < 3; ++j) {
-    const __m128i w7Lo = _mm_slli_epi16(_mm_shuffle_epi8(alphas, a.mask[2 * j]), 7);
-    const __m128i w7Hi = _mm_slli_epi16(_mm_shuffle_epi8(alphas, a.mask[2 * j + 1]), 7);
-    Store(b + 16 * j, BlendWeighted16(s[j], Load(b + 16 * j), w7Lo, w7Hi));
-  }
+  Store(b, BlendWeighted16(s[0], Load(b), _mm_shuffle_epi8(a7Lo, w.mask[0]), _mm_shuffle_epi8(a7Lo, w.mask[1])));
+  Store(b + 16, BlendWeighted16(s[1], Load(b + 16), _mm_shuffle_epi8(a7Mid, w.mask[2]),
+                                _mm_shuffle_epi8(a7Mid, w.mask[3])));
+  Store(b + 32, BlendWeighted16(s[2], Load(b + 32), _mm_shuffle_epi8(a7Hi, w.mask[4]),
+                                _mm_shuffle_epi8(a7Hi, w.mask[5])));
 }
 
 // Four int16 differences of one half of a widened vector, times f, rounded
@@ -183,7 +193,7 @@ void DrawRGB32OnRGB24Simd(const uint8_t* overlay, int32_t overlayWidth, int32_t 
                           int32_t y) {
   if (overlayWidth <= 0 || overlayHeight <= 0) return;
   const Rgb24Masks masks;
-  const AlphaSpread spread;
+  const WeightSpread spread;
   const int32_t blocks = overlayWidth / kBlock;
   for (int32_t r = 0; r < overlayHeight; ++r) {
     const uint8_t* o = overlay + int64_t(r) * overlayStep;
