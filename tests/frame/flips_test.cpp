@@ -25,7 +25,6 @@ struct Flip {
   IppStatus (*into)(const uint8_t*, uint8_t*, int32_t, int32_t);
 };
 
-IppStatus ExOnly(uint8_t*, int32_t, int32_t) { return 0; }
 
 const Flip kFlips[] = {
     {"FlipHorizontalRGB24", 3, true, FlipHorizontalRGB24, nullptr},
@@ -66,7 +65,7 @@ TEST(Flips, MatchTheReferenceAtEveryLevel) {
   ForEachCpuLevel([](int) {
     for (const Flip& f : kFlips) {
       SCOPED_TRACE(f.name);
-      for (const int32_t width : {2, 3, 5, 16, 33}) {
+      for (const int32_t width : {2, 3, 5, 16, 31, 32, 33, 47, 64, 71, 100}) {
         for (const int32_t height : {2, 3, 4, 7}) {
           SCOPED_TRACE(::testing::Message() << width << "x" << height);
           const size_t bytes = size_t(Padded(int64_t(f.bytesPerPixel) * width)) * height;
