@@ -53,6 +53,20 @@ bool StepsFit(int32_t overlayWidth, int32_t overlayBytes, int32_t backgroundWidt
          CheckedAlignedStride(backgroundWidth, backgroundBytes);
 }
 
+// The exports with a vector path and a scalar one taking the same
+// arguments: nothing for a null frame, an empty overlay or a row step
+// beyond int32; otherwise the path the widths choose.
+template <typename Path, typename... Rest>
+void DrawByWidths(Path vector, Path scalar, int32_t overlayBytes, int32_t backgroundBytes,
+                  const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
+                  uint8_t* background, int32_t backgroundWidth, Rest... rest) {
+  if (!Drawable(overlay, background, overlayWidth, overlayHeight,
+                StepsFit(overlayWidth, overlayBytes, backgroundWidth, backgroundBytes)))
+    return;
+  (VectorWidths(overlayWidth, backgroundWidth) ? vector : scalar)(
+      overlay, overlayWidth, overlayHeight, background, backgroundWidth, rest...);
+}
+
 template <typename RowFn>
 void ForEachRow(const Placement& p, int32_t height, RowFn row) {
   for (int32_t r = 0; r < height; ++r) row(p.Overlay(r), p.Background(r));
@@ -174,45 +188,24 @@ FK_API void Draw_RGB32OnRGB24(const uint8_t* overlay, int32_t overlayWidth, int3
 FK_API void Draw_RGB24OnRGB32(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
                               uint8_t* background, int32_t backgroundWidth,
                               int32_t backgroundHeight, int32_t x, int32_t y) {
-  if (!Drawable(overlay, background, overlayWidth, overlayHeight,
-                StepsFit(overlayWidth, kRgb24Bytes, backgroundWidth, kRgb32Bytes)))
-    return;
-  if (VectorWidths(overlayWidth, backgroundWidth))
-    vec::DrawRGB24OnRGB32Simd(overlay, overlayWidth, overlayHeight, background, backgroundWidth,
-                              backgroundHeight, x, y);
-  else
-    DrawRGB24OnRGB32Scalar(overlay, overlayWidth, overlayHeight, background, backgroundWidth,
-                           backgroundHeight, x, y);
+  DrawByWidths(vec::DrawRGB24OnRGB32Simd, DrawRGB24OnRGB32Scalar, kRgb24Bytes, kRgb32Bytes, overlay,
+               overlayWidth, overlayHeight, background, backgroundWidth, backgroundHeight, x, y);
 }
 
 FK_API void Draw_RGB24OnRGB24_Transp(const uint8_t* overlay, int32_t overlayWidth,
                                      int32_t overlayHeight, uint8_t* background,
                                      int32_t backgroundWidth, int32_t backgroundHeight,
                                      int32_t x, int32_t y, uint8_t t) {
-  if (!Drawable(overlay, background, overlayWidth, overlayHeight,
-                StepsFit(overlayWidth, kRgb24Bytes, backgroundWidth, kRgb24Bytes)))
-    return;
-  if (VectorWidths(overlayWidth, backgroundWidth))
-    vec::DrawRGB24OnRGB24TranspSimd(overlay, overlayWidth, overlayHeight, background,
-                                    backgroundWidth, backgroundHeight, x, y, t);
-  else
-    DrawRGB24OnRGB24TranspScalar(overlay, overlayWidth, overlayHeight, background, backgroundWidth,
-                                 backgroundHeight, x, y, t);
+  DrawByWidths(vec::DrawRGB24OnRGB24TranspSimd, DrawRGB24OnRGB24TranspScalar, kRgb24Bytes, kRgb24Bytes,
+               overlay, overlayWidth, overlayHeight, background, backgroundWidth, backgroundHeight, x, y, t);
 }
 
 FK_API void Draw_RGB32OnRGB24_Transp(const uint8_t* overlay, int32_t overlayWidth,
                                      int32_t overlayHeight, uint8_t* background,
                                      int32_t backgroundWidth, int32_t backgroundHeight,
                                      int32_t x, int32_t y, uint8_t t) {
-  if (!Drawable(overlay, background, overlayWidth, overlayHeight,
-                StepsFit(overlayWidth, kRgb32Bytes, backgroundWidth, kRgb24Bytes)))
-    return;
-  if (VectorWidths(overlayWidth, backgroundWidth))
-    vec::DrawRGB32OnRGB24TranspSimd(overlay, overlayWidth, overlayHeight, background,
-                                    backgroundWidth, backgroundHeight, x, y, t);
-  else
-    DrawRGB32OnRGB24TranspScalar(overlay, overlayWidth, overlayHeight, background, backgroundWidth,
-                                 backgroundHeight, x, y, t);
+  DrawByWidths(vec::DrawRGB32OnRGB24TranspSimd, DrawRGB32OnRGB24TranspScalar, kRgb32Bytes, kRgb24Bytes,
+               overlay, overlayWidth, overlayHeight, background, backgroundWidth, backgroundHeight, x, y, t);
 }
 
 FK_API void Draw_RGB32OnRGB32(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,

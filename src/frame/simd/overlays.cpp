@@ -185,77 +185,82 @@ inline void BlendScaledAlphaBlock(const uint8_t* o, uint8_t* b, __m128 scale, co
   m.Pack(q, b);
 }
 
+// Rows of the overlay and the background pixels under them: `block` on
+// each 16-pixel block (overlay and background byte offsets of the block),
+// then `tail` on pixels (width div 16) * 16 .. width - 1.
+template <typename Block, typename Tail>
+void ForEachRow(const uint8_t* overlay, int64_t overlayStep, int32_t overlayBlockBytes, uint8_t* background,
+                int64_t backgroundStep, int32_t backgroundBlockBytes, int32_t x, int32_t y, int32_t width,
+                int32_t height, Block block, Tail tail) {
+  if (width <= 0 || height <= 0) return;
+  const int32_t blocks = width / kBlock;
+  const int32_t backgroundBytes = backgroundBlockBytes / kBlock;
+  for (int32_t r = 0; r < height; ++r) {
+    const uint8_t* o = overlay + r * overlayStep;
+    uint8_t* b = BackgroundRow(background, backgroundStep, x, y, r, backgroundBytes);
+    for (int32_t i = 0; i < blocks; ++i) block(o + overlayBlockBytes * i, b + backgroundBlockBytes * i);
+    tail(o, b, blocks * kBlock, width);
+  }
+}
+
 }  // namespace
 
 void DrawRGB32OnRGB24Simd(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
                           int32_t overlayStep, uint8_t* background, int32_t /*backgroundWidth*/,
                           int32_t /*backgroundHeight*/, int32_t backgroundStep, int32_t x,
                           int32_t y) {
-  if (overlayWidth <= 0 || overlayHeight <= 0) return;
   const Rgb24Masks masks;
   const WeightSpread spread;
-  const int32_t blocks = overlayWidth / kBlock;
-  for (int32_t r = 0; r < overlayHeight; ++r) {
-    const uint8_t* o = overlay + int64_t(r) * overlayStep;
-    uint8_t* b = BackgroundRow(background, backgroundStep, x, y, r, 3);
-    for (int32_t i = 0; i < blocks; ++i) BlendAlphaBlock(o + 64 * i, b + 48 * i, masks, spread);
-    fk::BlendRgb32OnRgb24Pixels(o, b, blocks * kBlock, overlayWidth);
-  }
+  ForEachRow(
+      overlay, overlayStep, 64, background, backgroundStep, 48, x, y, overlayWidth, overlayHeight,
+      [&](const uint8_t* o, uint8_t* b) { BlendAlphaBlock(o, b, masks, spread); },
+      [](const uint8_t* o, uint8_t* b, int32_t first, int32_t end) { fk::BlendRgb32OnRgb24Pixels(o, b, first, end); });
 }
 
 void DrawRGB32OnRGB24TranspSimd(const uint8_t* overlay, int32_t overlayWidth,
                                 int32_t overlayHeight, uint8_t* background,
                                 int32_t backgroundWidth, int32_t /*backgroundHeight*/, int32_t x,
                                 int32_t y, uint8_t t) {
-  if (overlayWidth <= 0 || overlayHeight <= 0) return;
-  const int64_t overlayStep = PaddedStep(overlayWidth, 4), backgroundStep = PaddedStep(backgroundWidth, 3);
   const Rgb24Masks masks;
   const __m128 scale = _mm_set1_ps(float(t) * 0.00390625f * 0.00390625f);
   const double tOver256 = t * 0.00390625;
-  const int32_t blocks = overlayWidth / kBlock;
-  for (int32_t r = 0; r < overlayHeight; ++r) {
-    const uint8_t* o = overlay + r * overlayStep;
-    uint8_t* b = BackgroundRow(background, backgroundStep, x, y, r, 3);
-    for (int32_t i = 0; i < blocks; ++i) BlendScaledAlphaBlock(o + 64 * i, b + 48 * i, scale, masks);
-    fk::BlendRgb32OnRgb24TranspPixels(o, b, blocks * kBlock, overlayWidth, tOver256);
-  }
+  ForEachRow(
+      overlay, PaddedStep(overlayWidth, 4), 64, background, PaddedStep(backgroundWidth, 3), 48, x, y,
+      overlayWidth, overlayHeight,
+      [&](const uint8_t* o, uint8_t* b) { BlendScaledAlphaBlock(o, b, scale, masks); },
+      [&](const uint8_t* o, uint8_t* b, int32_t first, int32_t end) {
+        fk::BlendRgb32OnRgb24TranspPixels(o, b, first, end, tOver256);
+      });
 }
 
 void DrawRGB24OnRGB24TranspSimd(const uint8_t* overlay, int32_t overlayWidth,
                                 int32_t overlayHeight, uint8_t* background,
                                 int32_t backgroundWidth, int32_t /*backgroundHeight*/, int32_t x,
                                 int32_t y, uint8_t t) {
-  if (overlayWidth <= 0 || overlayHeight <= 0) return;
-  const int64_t overlayStep = PaddedStep(overlayWidth, 3), backgroundStep = PaddedStep(backgroundWidth, 3);
   const __m128i w7 = _mm_set1_epi16(int16_t(t << 7));
-  const int32_t blocks = overlayWidth / kBlock;
-  for (int32_t r = 0; r < overlayHeight; ++r) {
-    const uint8_t* o = overlay + r * overlayStep;
-    uint8_t* b = BackgroundRow(background, backgroundStep, x, y, r, 3);
-    for (int32_t i = 0; i < 3 * blocks; ++i)
-      Store(b + 16 * i, BlendWeighted16(Load(o + 16 * i), Load(b + 16 * i), w7, w7));
-    fk::BlendBytes(o, b, 3 * blocks * kBlock, 3 * overlayWidth, t);
-  }
+  ForEachRow(
+      overlay, PaddedStep(overlayWidth, 3), 48, background, PaddedStep(backgroundWidth, 3), 48, x, y,
+      overlayWidth, overlayHeight,
+      [&](const uint8_t* o, uint8_t* b) {
+        for (int j = 0; j < 3; ++j) Store(b + 16 * j, BlendWeighted16(Load(o + 16 * j), Load(b + 16 * j), w7, w7));
+      },
+      [&](const uint8_t* o, uint8_t* b, int32_t first, int32_t end) { fk::BlendBytes(o, b, 3 * first, 3 * end, t); });
 }
 
 void DrawRGB24OnRGB32Simd(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
                           uint8_t* background, int32_t backgroundWidth,
                           int32_t /*backgroundHeight*/, int32_t x, int32_t y) {
-  if (overlayWidth <= 0 || overlayHeight <= 0) return;
-  const int64_t overlayStep = PaddedStep(overlayWidth, 3), backgroundStep = PaddedStep(backgroundWidth, 4);
   const Rgb24Masks masks;
   const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
-  const int32_t blocks = overlayWidth / kBlock;
-  for (int32_t r = 0; r < overlayHeight; ++r) {
-    const uint8_t* o = overlay + r * overlayStep;
-    uint8_t* b = BackgroundRow(background, backgroundStep, x, y, r, 4);
-    for (int32_t i = 0; i < blocks; ++i) {
-      __m128i q[4];
-      masks.Spread(o + 48 * i, q);
-      for (int j = 0; j < 4; ++j) Store(b + 64 * i + 16 * j, _mm_or_si128(q[j], opaque));
-    }
-    fk::CopyRgb24ToRgb32Pixels(o, b, blocks * kBlock, overlayWidth);
-  }
+  ForEachRow(
+      overlay, PaddedStep(overlayWidth, 3), 48, background, PaddedStep(backgroundWidth, 4), 64, x, y,
+      overlayWidth, overlayHeight,
+      [&](const uint8_t* o, uint8_t* b) {
+        __m128i q[4];
+        masks.Spread(o, q);
+        for (int j = 0; j < 4; ++j) Store(b + 16 * j, _mm_or_si128(q[j], opaque));
+      },
+      [](const uint8_t* o, uint8_t* b, int32_t first, int32_t end) { fk::CopyRgb24ToRgb32Pixels(o, b, first, end); });
 }
 
 void DrawRGB24TraspChangeSimd(uint8_t* frame, int32_t width, int32_t height, int32_t amount) {
