@@ -401,7 +401,7 @@ std::vector<uint8_t> ReferenceOver(const uint8_t* s1, const uint8_t* s2, size_t 
 }
 
 TEST(AlphaComposition, OverMatchesTheFormulaAtEveryLevel) {
-  const int32_t w = 37, h = 5;
+  const int32_t w = 997, h = 67;
   const auto s1 = RandomBytes(size_t(4 * w * h), 1), s2 = RandomBytes(size_t(4 * w * h), 2);
   const auto want = ReferenceOver(s1.data(), s2.data(), size_t(w * h));
   ForEachCpuLevel([&](int) {
