@@ -140,10 +140,11 @@ void ReverseRow(const Ipp8u* __restrict src, Ipp8u* __restrict dst, int32_t widt
   if constexpr (Bytes == 4 && Moved == 3) {
     const __m128i colour = _mm_set1_epi32(int32_t(kColour));
     int32_t i = 0;
-    for (; i + 4 <= width; i += 4) StoreMerged(dst + 4 * int64_t(width - 4 - i), Reverse4(src + 4 * int64_t(i)), colour);
+    // The destination in ascending order, the source read backwards.
+    for (; i + 4 <= width; i += 4) StoreMerged(dst + 4 * int64_t(i), Reverse4(src + 4 * int64_t(width - 4 - i)), colour);
     for (; i < width; ++i) {
-      Ipp8u* d = dst + 4 * int64_t(width - 1 - i);
-      StoreWord(d, Merge(LoadWord(src + 4 * int64_t(i)), LoadWord(d)));
+      Ipp8u* d = dst + 4 * int64_t(i);
+      StoreWord(d, Merge(LoadWord(src + 4 * int64_t(width - 1 - i)), LoadWord(d)));
     }
   } else {
     for (int32_t i = 0; i < width; ++i)
