@@ -79,21 +79,21 @@ struct Rgb24Masks {
 
 // round((e * w) / 256) with ties to even, for int16 lanes e in -255..255
 // and w7 = w << 7, w in 0..255. mulhrs gives floor((e*w + 128) / 256),
-// which rounds halves up. m = e * w7 mod 2^16 holds bits 0..8 of e*w in its
-// bits 7..15: a half (bits 0..7 = 128) whose lower neighbour is even (bit 8
-// clear) is exactly m & 0xFF80 == 0x4000, and then takes one off.
+// which rounds halves up. m = e * w7 mod 2^16 is bits 0..8 of e*w shifted
+// up by 7 (bits 0..6 of m are zero): a half (bits 0..7 of e*w = 128) whose
+// lower neighbour is even (bit 8 clear) is exactly m == 0x4000, and then
+// takes one off.
 inline __m128i RoundedProduct(__m128i e, __m128i w7) {
   const __m128i up = _mm_mulhrs_epi16(e, w7);
-  const __m128i m = _mm_mullo_epi16(e, w7);
-  const __m128i down = _mm_cmpeq_epi16(_mm_and_si128(m, _mm_set1_epi16(int16_t(0xFF80))),
-                                       _mm_set1_epi16(0x4000));
+  const __m128i down = _mm_cmpeq_epi16(_mm_mullo_epi16(e, w7), _mm_set1_epi16(0x4000));
   return _mm_add_epi16(up, down);
 }
 
 // The blend step on 16 bytes with 8-bit weights: d + round((s - d) * w /
 // 256). The even and the odd bytes go in separate int16 lanes (no byte
 // shuffles); w7Even and w7Odd hold w << 7 of bytes 0, 2, .. 14 and 1, .. 15.
-// Every result lies between s and d, so it fits its byte.
+// Every result lies between s and d, so it fits its byte and the two
+// halves recombine by a shift and an or.
 inline __m128i BlendWeighted16(__m128i s, __m128i d, __m128i w7Even, __m128i w7Odd) {
   const __m128i low = _mm_set1_epi16(0x00FF);
   const __m128i dEven = _mm_and_si128(d, low), dOdd = _mm_srli_epi16(d, 8);
@@ -101,7 +101,7 @@ inline __m128i BlendWeighted16(__m128i s, __m128i d, __m128i w7Even, __m128i w7O
   const __m128i eOdd = _mm_sub_epi16(_mm_srli_epi16(s, 8), dOdd);
   const __m128i even = _mm_add_epi16(dEven, RoundedProduct(eEven, w7Even));
   const __m128i odd = _mm_add_epi16(dOdd, RoundedProduct(eOdd, w7Odd));
-  return _mm_or_si128(_mm_and_si128(even, low), _mm_slli_epi16(odd, 8));
+  return _mm_or_si128(even, _mm_slli_epi16(odd, 8));
 }
 
 // Shuffles that spread the weights of 16 pixels over the 48 bytes of the
