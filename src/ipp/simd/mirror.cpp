@@ -138,13 +138,9 @@ void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width) {
 template <int Bytes, int Moved>
 void ReverseRow(const Ipp8u* __restrict src, Ipp8u* __restrict dst, int32_t width) {
   if constexpr (Bytes == 4 && Moved == 3) {
-    const __m128i colour = _mm_set1_epi32(int32_t(kColour));
-    int32_t i = 0;
-    // The destination in ascending order, the source read backwards.
-    for (; i + 4 <= width; i += 4) StoreMerged(dst + 4 * int64_t(i), Reverse4(src + 4 * int64_t(width - 4 - i)), colour);
-    for (; i < width; ++i) {
-      Ipp8u* d = dst + 4 * int64_t(i);
-      StoreWord(d, Merge(LoadWord(src + 4 * int64_t(width - 1 - i)), LoadWord(d)));
+    for (int32_t i = 0; i < width; ++i) {
+      Ipp8u* d = dst + 4 * int64_t(width - 1 - i);
+      StoreWord(d, Merge(LoadWord(src + 4 * int64_t(i)), LoadWord(d)));
     }
   } else {
     for (int32_t i = 0; i < width; ++i)
