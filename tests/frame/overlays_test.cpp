@@ -251,10 +251,12 @@ struct Geometry {
   int32_t ow, oh, bw, bh, x, y;
 };
 
-std::vector<Geometry> Geometries(bool vectorWidths) {
+// Overlay widths 4..64 (and 1920): the multiples of 4 for `vectorWidths`,
+// the others otherwise, every width for `everyWidth`.
+std::vector<Geometry> Geometries(bool vectorWidths, bool everyWidth = false) {
   std::vector<Geometry> g;
   for (int32_t w = 4; w <= 64; ++w) {
-    if (vectorWidths != (w % 4 == 0)) continue;
+    if (!everyWidth && vectorWidths != (w % 4 == 0)) continue;
     // Backgrounds: a multiple of 4 wider for the vector path, one wider
     // (breaking the multiple) for the scalar path when w is one.
     const int32_t bw = w + (vectorWidths ? 8 : 5);
@@ -337,7 +339,8 @@ TEST(OverlayPaths, EveryBuildOfTheVectorPaths) {
   for (const Build& b : builds) {
     if (b.level > maxLevel) continue;
     SCOPED_TRACE(b.name);
-    for (const Geometry& g : Geometries(true)) {
+    // Called directly, the vector paths take any width.
+    for (const Geometry& g : Geometries(true, true)) {
       SCOPED_TRACE(::testing::Message() << "overlay " << g.ow);
       Frames a = MakeFrames(g.ow, g.oh, 4, g.bw, g.bh, 3, g.x, g.y, uint32_t(g.ow));
       CheckDraw(a, Expected(a, Kind::AlphaOn24, true), [&](const uint8_t* o, uint8_t* bg) {
