@@ -3,8 +3,8 @@
 // filter -> buffersink graph built in-process) on the same frames. The
 // FFmpeg filters get the frame's three channels as the three planes of a
 // 4:4:4 frame, the same bytes as our packed plane. BM_DenoiseRatios, run
-// last, reports each of ours against each of theirs as time(theirs) /
-// time(ours): above 1 means ours is faster.
+// last, reports each of ours against each of theirs as time(ours) /
+// time(theirs), <ours>_x_<theirs>: below 1 means ours is faster.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -184,7 +184,7 @@ void BM_DenoiseRatios(benchmark::State& state) {
   for (const char* ours : {"CAST", "SNR"})
     for (const char* theirs : {"hqdn3d", "atadenoise"})
       if (t.count(ours) && t.count(theirs))
-        state.counters[std::string(ours) + "_vs_" + theirs] = t.at(theirs) / t.at(ours);
+        state.counters[std::string(ours) + "_x_" + theirs] = t.at(ours) / t.at(theirs);
   for (const auto& [name, seconds] : t) state.counters[name + "_ms"] = seconds * 1e3;
 }
 
