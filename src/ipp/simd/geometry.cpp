@@ -1,0 +1,372 @@
+// Geometry kernels, compiled once per target: the separable resampler
+// (horizontal pass into int16 rows kept in a ring, vertical pass into the
+// destination), nearest-neighbour copies, the 4:2:2 resize and rotation.
+// Every level computes the same integer arithmetic, so all give one result.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+#include "dispatch/dispatch.h"
+#include "ipp/checks.h"
+#include "ipp/geometry.h"
+#include "ipp/geometry_plan.h"
+
+namespace FK_SIMD_NS {
+
+using namespace fk::ipp;
+using namespace fk::ipp::geometry;
+
+namespace {
+
+constexpr int32_t kHRound = 1 << (kHorizontalShift - 1);
+constexpr int32_t kVRound = 1 << (kVerticalShift - 1);
+
+inline int32_t PairWeight(const int16_t* w) {
+  int32_t v;
+  std::memcpy(&v, w, 4);
+  return v;
+}
+
+// Scalar horizontal filter of outputs [from, to) of one source row.
+void HorizontalScalar(const Ipp8u* row, int16_t* out, const Axis& x, int32_t channels,
+                      int32_t from, int32_t to) {
+  const int32_t taps = x.taps;
+  for (int32_t i = from; i < to; ++i) {
+    const Ipp8u* s = row + int64_t(x.index[i]) * channels;
+    const int16_t* w = x.weight + int64_t(i) * x.stride;
+    for (int32_t c = 0; c < channels; ++c) {
+      int32_t acc = kHRound;
+      for (int32_t k = 0; k < taps; ++k) acc += int32_t(s[k * channels + c]) * w[k];
+      out[int64_t(i) * channels + c] = int16_t(acc >> kHorizontalShift);
+    }
+  }
+}
+
+#if defined(__SSE2__)
+// One output pixel of 3 or 4 channels: pairs of neighbouring source pixels
+// are interleaved channel by channel and multiplied with a weight pair.
+template <int32_t C>
+inline __m128i HorizontalPixel(const Ipp8u* s, const int16_t* w, int32_t taps) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i acc = _mm_set1_epi32(kHRound);
+  for (int32_t k = 0; k < taps; k += 2) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k * C));
+    const __m128i pair = _mm_unpacklo_epi8(v, _mm_srli_si128(v, C));
+    const __m128i wide = _mm_unpacklo_epi8(pair, zero);
+    acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, _mm_set1_epi32(PairWeight(w + k))));
+  }
+  return _mm_srai_epi32(acc, kHorizontalShift);
+}
+#endif
+
+void Horizontal(const Ipp8u* row, int16_t* out, const Plan& p) {
+  const Axis& x = p.x;
+  const int32_t n = x.end - x.begin;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  if (x.taps == x.stride && (x.taps & 1) == 0 && (p.channels == 3 || p.channels == 4)) {
+    const int16_t* w = x.weight;
+    if (p.channels == 4) {
+      for (; i + 1 < n; i += 2) {
+        const __m128i a = HorizontalPixel<4>(row + int64_t(x.index[i]) * 4, w + int64_t(i) * x.stride, x.taps);
+        const __m128i b =
+            HorizontalPixel<4>(row + int64_t(x.index[i + 1]) * 4, w + int64_t(i + 1) * x.stride, x.taps);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + int64_t(i) * 4), _mm_packs_epi32(a, b));
+      }
+    } else {
+      // The 8-byte loads reach two bytes past the last tap: stop before the
+      // outputs that read the region's last pixel.
+      const int32_t limit = p.src.x + p.src.width - x.taps;
+      for (; i < n && x.index[i] < limit; ++i) {
+        const __m128i a = HorizontalPixel<3>(row + int64_t(x.index[i]) * 3, w + int64_t(i) * x.stride, x.taps);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + int64_t(i) * 3), _mm_packs_epi32(a, a));
+      }
+    }
+  }
+#endif
+  HorizontalScalar(row, out, x, p.channels, i, n);
+}
+
+void VerticalScalar(const int16_t* const* rows, const int16_t* w, int32_t taps, int32_t from,
+                    int32_t to, Ipp8u* out) {
+  for (int32_t j = from; j < to; ++j) {
+    int32_t acc = kVRound;
+    for (int32_t k = 0; k < taps; ++k) acc += int32_t(rows[k][j]) * w[k];
+    acc >>= kVerticalShift;
+    out[j] = Ipp8u(acc < 0 ? 0 : acc > 255 ? 255 : acc);
+  }
+}
+
+void Vertical(const int16_t* const* rows, const int16_t* w, int32_t taps, int32_t n, Ipp8u* out) {
+  int32_t j = 0;
+  if ((taps & 1) == 0) {
+#if defined(__AVX2__)
+    const __m256i round8 = _mm256_set1_epi32(kVRound);
+    for (; j + 32 <= n; j += 32) {
+      __m256i lo0 = round8, hi0 = round8, lo1 = round8, hi1 = round8;
+      for (int32_t k = 0; k < taps; k += 2) {
+        const __m256i wk = _mm256_set1_epi32(PairWeight(w + k));
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + j));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + j));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + j + 16));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + j + 16));
+        lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), wk));
+        hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), wk));
+        lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), wk));
+        hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), wk));
+      }
+      const __m256i r0 = _mm256_packs_epi32(_mm256_srai_epi32(lo0, kVerticalShift),
+                                            _mm256_srai_epi32(hi0, kVerticalShift));
+      const __m256i r1 = _mm256_packs_epi32(_mm256_srai_epi32(lo1, kVerticalShift),
+                                            _mm256_srai_epi32(hi1, kVerticalShift));
+      const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), 0xD8);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), bytes);
+    }
+#endif
+#if defined(__SSE2__)
+    const __m128i round4 = _mm_set1_epi32(kVRound);
+    for (; j + 16 <= n; j += 16) {
+      __m128i lo0 = round4, hi0 = round4, lo1 = round4, hi1 = round4;
+      for (int32_t k = 0; k < taps; k += 2) {
+        const __m128i wk = _mm_set1_epi32(PairWeight(w + k));
+        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + j));
+        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + j));
+        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + j + 8));
+        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + j + 8));
+        lo0 = _mm_add_epi32(lo0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), wk));
+        hi0 = _mm_add_epi32(hi0, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), wk));
+        lo1 = _mm_add_epi32(lo1, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), wk));
+        hi1 = _mm_add_epi32(hi1, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), wk));
+      }
+      const __m128i r0 = _mm_packs_epi32(_mm_srai_epi32(lo0, kVerticalShift),
+                                         _mm_srai_epi32(hi0, kVerticalShift));
+      const __m128i r1 = _mm_packs_epi32(_mm_srai_epi32(lo1, kVerticalShift),
+                                         _mm_srai_epi32(hi1, kVerticalShift));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(r0, r1));
+    }
+#endif
+  }
+  VerticalScalar(rows, w, taps, j, n, out);
+}
+
+void Filtered(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, const Plan& p) {
+  int32_t tag[6] = {-1, -1, -1, -1, -1, -1};
+  const int32_t n = (p.x.end - p.x.begin) * p.channels;
+  const int16_t* rows[6];
+  for (int32_t y = p.y.begin; y < p.y.end; ++y) {
+    const int32_t i = y - p.y.begin;
+    const int32_t first = p.y.index[i];
+    for (int32_t k = 0; k < p.y.taps; ++k) {
+      const int32_t r = first + k;
+      const int32_t slot = r % p.ringRows;
+      int16_t* ringRow = p.ring + int64_t(slot) * p.ringStride;
+      if (tag[slot] != r) {
+        Horizontal(Row(src, srcStep, r), ringRow, p);
+        tag[slot] = r;
+      }
+      rows[k] = ringRow;
+    }
+    Vertical(rows, p.y.weight + int64_t(i) * p.y.stride, p.y.taps, n,
+             Row(dst, dstStep, y) + int64_t(p.x.begin) * p.channels);
+  }
+}
+
+template <int32_t C>
+void NearestRow(const Ipp8u* row, const int32_t* index, int32_t n, Ipp8u* out) {
+  for (int32_t i = 0; i < n; ++i) std::memcpy(out + int64_t(i) * C, row + int64_t(index[i]) * C, C);
+}
+
+void Nearest(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, const Plan& p) {
+  const int32_t n = p.x.end - p.x.begin;
+  const size_t bytes = size_t(n) * size_t(p.channels);
+  const Ipp8u* previous = nullptr;
+  for (int32_t y = p.y.begin; y < p.y.end; ++y) {
+    const int32_t i = y - p.y.begin;
+    Ipp8u* out = Row(dst, dstStep, y) + int64_t(p.x.begin) * p.channels;
+    if (previous != nullptr && p.y.index[i] == p.y.index[i - 1]) {
+      std::memcpy(out, previous, bytes);
+    } else {
+      const Ipp8u* row = Row(src, srcStep, p.y.index[i]);
+      switch (p.channels) {
+        case 1: NearestRow<1>(row, p.x.index, n, out); break;
+        case 3: NearestRow<3>(row, p.x.index, n, out); break;
+        default: NearestRow<4>(row, p.x.index, n, out); break;
+      }
+    }
+    previous = out;
+  }
+}
+
+IppStatus ResizeSqrPixel(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
+                         Ipp8u* dst, int32_t dstStep, IppiRect dstRoi, double xFactor,
+                         double yFactor, double xShift, double yShift, int32_t interpolation,
+                         Ipp8u* buffer, int32_t channels) {
+  Plan p;
+  const IppStatus status = PrepareResize(src, srcSize, srcRoi, dst, dstRoi, xFactor, yFactor,
+                                         xShift, yShift, interpolation, buffer, channels, &p);
+  if (status != ippStsNoErr || p.x.begin == p.x.end) return status;
+  if (p.nearest)
+    Nearest(src, srcStep, dst, dstStep, p);
+  else
+    Filtered(src, srcStep, dst, dstStep, p);
+  return ippStsNoErr;
+}
+
+// ---- rotation -------------------------------------------------------------
+
+template <int32_t C>
+void RotateRows(const Ipp8u* src, int32_t srcStep, IppiRect s, Ipp8u* dst, int32_t dstStep,
+                IppiRect d, double sinA, double cosA, double xShift, double yShift,
+                int32_t interpolation) {
+  const double x0 = s.x, x1 = double(s.x) + s.width, y0 = s.y, y1 = double(s.y) + s.height;
+  const int32_t xl = s.x, xh = s.x + s.width - 1, yl = s.y, yh = s.y + s.height - 1;
+  for (int32_t Y = d.y; Y < d.y + d.height; ++Y) {
+    Ipp8u* out = Row(dst, dstStep, Y);
+    const double dy = double(Y) + 0.5 - yShift;
+    for (int32_t X = d.x; X < d.x + d.width; ++X) {
+      const double dx = double(X) + 0.5 - xShift;
+      const double u = cosA * dx - sinA * dy;
+      const double v = sinA * dx + cosA * dy;
+      if (!(u >= x0 && u < x1 && v >= y0 && v < y1)) continue;
+      Ipp8u* o = out + int64_t(X) * C;
+      if (interpolation == ippNearest) {
+        const int32_t ix = std::clamp(int32_t(std::floor(u)), xl, xh);
+        const int32_t iy = std::clamp(int32_t(std::floor(v)), yl, yh);
+        std::memcpy(o, Row(src, srcStep, iy) + int64_t(ix) * C, C);
+        continue;
+      }
+      const double su = u - 0.5, sv = v - 0.5;
+      const double fu = std::floor(su), fv = std::floor(sv);
+      const int32_t iu = int32_t(fu), iv = int32_t(fv);
+      if (interpolation == ippLinear) {
+        const int32_t wx = int32_t(std::lround((su - fu) * 256.0));
+        const int32_t wy = int32_t(std::lround((sv - fv) * 256.0));
+        const Ipp8u* r0 = Row(src, srcStep, std::clamp(iv, yl, yh));
+        const Ipp8u* r1 = Row(src, srcStep, std::clamp(iv + 1, yl, yh));
+        const int64_t c0 = int64_t(std::clamp(iu, xl, xh)) * C;
+        const int64_t c1 = int64_t(std::clamp(iu + 1, xl, xh)) * C;
+        for (int32_t c = 0; c < C; ++c) {
+          const int32_t top = r0[c0 + c] * (256 - wx) + r0[c1 + c] * wx;
+          const int32_t bottom = r1[c0 + c] * (256 - wx) + r1[c1 + c] * wx;
+          o[c] = Ipp8u((top * (256 - wy) + bottom * wy + 32768) >> 16);
+        }
+        continue;
+      }
+      // Cubic: 4 x 4 Catmull-Rom neighbourhood.
+      double wxs[4], wys[4];
+      for (int32_t k = 0; k < 4; ++k) {
+        const double tx = std::fabs(su - (fu - 1 + k)), ty = std::fabs(sv - (fv - 1 + k));
+        wxs[k] = tx < 1 ? (1.5 * tx - 2.5) * tx * tx + 1 : tx < 2 ? ((-0.5 * tx + 2.5) * tx - 4) * tx + 2 : 0;
+        wys[k] = ty < 1 ? (1.5 * ty - 2.5) * ty * ty + 1 : ty < 2 ? ((-0.5 * ty + 2.5) * ty - 4) * ty + 2 : 0;
+      }
+      for (int32_t c = 0; c < C; ++c) {
+        double sum = 0;
+        for (int32_t j = 0; j < 4; ++j) {
+          const Ipp8u* r = Row(src, srcStep, std::clamp(iv - 1 + j, yl, yh));
+          double line = 0;
+          for (int32_t k = 0; k < 4; ++k) line += wxs[k] * r[int64_t(std::clamp(iu - 1 + k, xl, xh)) * C + c];
+          sum += wys[j] * line;
+        }
+        const double rounded = std::floor(sum + 0.5);
+        o[c] = Ipp8u(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
+      }
+    }
+  }
+}
+
+template <int32_t C>
+IppStatus Rotate(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi, Ipp8u* dst,
+                 int32_t dstStep, IppiRect dstRoi, double angle, double xShift, double yShift,
+                 int32_t interpolation) {
+  if (AnyNull(src, dst)) return ippStsNullPtrErr;
+  if (EmptySize(srcSize) || srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 ||
+      dstRoi.height < 1 || srcRoi.x < 0 || srcRoi.y < 0 || dstRoi.x < 0 || dstRoi.y < 0)
+    return ippStsSizeErr;
+  if (!std::isfinite(angle) || !std::isfinite(xShift) || !std::isfinite(yShift))
+    return ippStsAngleErr;
+  if (interpolation != ippNearest && interpolation != ippLinear && interpolation != ippCubic)
+    return ippStsInterpolationErr;
+  IppiRect s;
+  if (!ClipToImage(srcRoi, srcSize, &s)) return ippStsWrongIntersectROI;
+  if (int64_t(dstRoi.x) + dstRoi.width > INT32_MAX || int64_t(dstRoi.y) + dstRoi.height > INT32_MAX)
+    return ippStsSizeErr;
+  double sinA, cosA;
+  RotationSinCos(angle, &sinA, &cosA);
+  RotateRows<C>(src, srcStep, s, dst, dstStep, dstRoi, sinA, cosA, xShift, yShift, interpolation);
+  return ippStsNoErr;
+}
+
+}  // namespace
+
+IppStatus ippiResizeSqrPixel_8u_C3R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep,
+                                    IppiRect srcRoi, Ipp8u* dst, int32_t dstStep, IppiRect dstRoi,
+                                    double xFactor, double yFactor, double xShift, double yShift,
+                                    int32_t interpolation, Ipp8u* buffer) {
+  return ResizeSqrPixel(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, xFactor, yFactor,
+                        xShift, yShift, interpolation, buffer, 3);
+}
+
+IppStatus ippiResizeSqrPixel_8u_C4R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep,
+                                    IppiRect srcRoi, Ipp8u* dst, int32_t dstStep, IppiRect dstRoi,
+                                    double xFactor, double yFactor, double xShift, double yShift,
+                                    int32_t interpolation, Ipp8u* buffer) {
+  return ResizeSqrPixel(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, xFactor, yFactor,
+                        xShift, yShift, interpolation, buffer, 4);
+}
+
+IppStatus ippiResizeYUV422_8u_C2R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep,
+                                  IppiRect srcRoi, Ipp8u* dst, int32_t dstStep, IppiSize dstSize,
+                                  double xFactor, double yFactor, int32_t interpolation) {
+  if (AnyNull(src, dst)) return ippStsNullPtrErr;
+  if (EmptySize(srcSize) || EmptySize(dstSize) || srcRoi.width < 2 || srcRoi.height < 1 ||
+      srcRoi.x < 0 || srcRoi.y < 0 || (srcRoi.width & 1) != 0 || (dstSize.width & 1) != 0)
+    return ippStsSizeErr;
+  if (!std::isfinite(xFactor) || !std::isfinite(yFactor) || !(xFactor > 0) || !(yFactor > 0))
+    return ippStsResizeFactorErr;
+  if (interpolation != ippNearest) return ippStsInterpolationErr;
+  IppiRect s;
+  if (!ClipToImage(srcRoi, srcSize, &s)) return ippStsWrongIntersectROI;
+  if (s.width < 2) return ippStsSizeErr;
+  const int32_t xl = s.x, xh = s.x + s.width - 1, yl = s.y, yh = s.y + s.height - 1;
+  const int32_t lastPair = s.width / 2 - 1;  // pairs counted from the region's first pixel
+  auto nearestIndex = [](double u, int32_t lo, int32_t hi) {
+    return u >= double(hi) ? hi : std::clamp(int32_t(std::floor(u)), lo, hi);
+  };
+  for (int32_t y = 0; y < dstSize.height; ++y) {
+    const Ipp8u* row = Row(src, srcStep, nearestIndex(s.y + (y + 0.5) / yFactor, yl, yh));
+    Ipp8u* out = Row(dst, dstStep, y);
+    for (int32_t x = 0; x < dstSize.width; x += 2) {
+      // Luma of each pixel, chroma of the pair nearest to the pair's centre.
+      const int32_t a = nearestIndex(s.x + (x + 0.5) / xFactor, xl, xh);
+      const int32_t b = nearestIndex(s.x + (x + 1.5) / xFactor, xl, xh);
+      const int32_t centre = nearestIndex(s.x + (x + 1.0) / xFactor, xl, xh);
+      const int32_t pair = s.x + 2 * std::min((centre - s.x) >> 1, lastPair);
+      Ipp8u* o = out + int64_t(x) * 2;
+      o[0] = row[int64_t(a) * 2];
+      o[1] = row[int64_t(pair) * 2 + 1];
+      o[2] = row[int64_t(b) * 2];
+      o[3] = row[int64_t(pair) * 2 + 3];
+    }
+  }
+  return ippStsNoErr;
+}
+
+IppStatus ippiRotate_8u_C3R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
+                            Ipp8u* dst, int32_t dstStep, IppiRect dstRoi, double angle,
+                            double xShift, double yShift, int32_t interpolation) {
+  return Rotate<3>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, angle, xShift, yShift,
+                   interpolation);
+}
+
+IppStatus ippiRotate_8u_C4R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
+                            Ipp8u* dst, int32_t dstStep, IppiRect dstRoi, double angle,
+                            double xShift, double yShift, int32_t interpolation) {
+  return Rotate<4>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, angle, xShift, yShift,
+                   interpolation);
+}
+
+}  // namespace FK_SIMD_NS
