@@ -47,48 +47,128 @@ void HorizontalScalar(const Ipp8u* row, int16_t* out, const Axis& x, int32_t cha
 }
 
 #if defined(__SSE2__)
-// One output pixel of 3 or 4 channels: pairs of neighbouring source pixels
-// are interleaved channel by channel and multiplied with a weight pair.
-template <int32_t C>
-inline __m128i HorizontalPixel(const Ipp8u* s, const int16_t* w, int32_t taps) {
-  const __m128i zero = _mm_setzero_si128();
+// One output pixel of C (3 or 4) channels and T taps: each pair of
+// neighbouring source pixels is interleaved channel by channel into int16
+// lanes (a0 b0 a1 b1 ...) and multiplied with the weight pair. The last
+// lane of a 3-channel pixel is junk. Returns the int32 sums shifted to the
+// intermediate scale.
+template <int32_t C, int32_t T>
+inline __m128i HorizontalPixel(const Ipp8u* s, const int16_t* w) {
   __m128i acc = _mm_set1_epi32(kHRound);
-  for (int32_t k = 0; k < taps; k += 2) {
+#if defined(__SSSE3__)
+  const __m128i mask = C == 4 ? _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1)
+                              : _mm_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+#endif
+  for (int32_t k = 0; k < T; k += 2) {
     const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k * C));
-    const __m128i pair = _mm_unpacklo_epi8(v, _mm_srli_si128(v, C));
-    const __m128i wide = _mm_unpacklo_epi8(pair, zero);
+#if defined(__SSSE3__)
+    const __m128i wide = _mm_shuffle_epi8(v, mask);
+#else
+    const __m128i wide = _mm_unpacklo_epi8(_mm_unpacklo_epi8(v, _mm_srli_si128(v, C)), _mm_setzero_si128());
+#endif
     acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, _mm_set1_epi32(PairWeight(w + k))));
   }
   return _mm_srai_epi32(acc, kHorizontalShift);
 }
+
+#if defined(__AVX2__)
+// Two output pixels, one per 128-bit lane.
+template <int32_t C, int32_t T>
+inline __m256i HorizontalPixels(const Ipp8u* sa, const Ipp8u* sb, const int16_t* wa, const int16_t* wb) {
+  const __m256i mask =
+      C == 4 ? _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,
+                                0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1)
+             : _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1,
+                                0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
+  __m256i acc = _mm256_set1_epi32(kHRound);
+  for (int32_t k = 0; k < T; k += 2) {
+    int64_t qa, qb;
+    std::memcpy(&qa, sa + k * C, 8);
+    std::memcpy(&qb, sb + k * C, 8);
+    const __m256i v = _mm256_blend_epi32(_mm256_set1_epi64x(qa), _mm256_set1_epi64x(qb), 0xF0);
+    const __m256i w = _mm256_blend_epi32(_mm256_set1_epi32(PairWeight(wa + k)),
+                                         _mm256_set1_epi32(PairWeight(wb + k)), 0xF0);
+    acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_shuffle_epi8(v, mask), w));
+  }
+  return _mm256_srai_epi32(acc, kHorizontalShift);
+}
 #endif
 
-void Horizontal(const Ipp8u* row, int16_t* out, const Plan& p) {
-  const Axis& x = p.x;
-  const int32_t n = x.end - x.begin;
+// Outputs [0, end) of one row, several at a time; returns where it stopped.
+template <int32_t C, int32_t T>
+int32_t HorizontalRun(const Ipp8u* row, int16_t* out, const int32_t* index, const int16_t* weight,
+                      int32_t end) {
   int32_t i = 0;
-#if defined(__SSE2__)
-  if (x.taps == x.stride && (x.taps & 1) == 0 && (p.channels == 3 || p.channels == 4)) {
-    const int16_t* w = x.weight;
-    if (p.channels == 4) {
-      for (; i + 1 < n; i += 2) {
-        const __m128i a = HorizontalPixel<4>(row + int64_t(x.index[i]) * 4, w + int64_t(i) * x.stride, x.taps);
-        const __m128i b =
-            HorizontalPixel<4>(row + int64_t(x.index[i + 1]) * 4, w + int64_t(i + 1) * x.stride, x.taps);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + int64_t(i) * 4), _mm_packs_epi32(a, b));
-      }
+#if defined(__AVX2__)
+  for (; i + 3 < end; i += 4) {
+    const int16_t* w = weight + int64_t(i) * T;
+    const __m256i ab = HorizontalPixels<C, T>(row + int64_t(index[i]) * C, row + int64_t(index[i + 1]) * C,
+                                              w, w + T);
+    const __m256i cd = HorizontalPixels<C, T>(row + int64_t(index[i + 2]) * C,
+                                              row + int64_t(index[i + 3]) * C, w + 2 * T, w + 3 * T);
+    // Lanes hold (a, c | b, d) after the pack: back into pixel order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(ab, cd), 0xD8);
+    if constexpr (C == 4) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + int64_t(i) * 4), packed);
     } else {
-      // The 8-byte loads reach two bytes past the last tap: stop before the
-      // outputs that read the region's last pixel.
-      const int32_t limit = p.src.x + p.src.width - x.taps;
-      for (; i < n && x.index[i] < limit; ++i) {
-        const __m128i a = HorizontalPixel<3>(row + int64_t(x.index[i]) * 3, w + int64_t(i) * x.stride, x.taps);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + int64_t(i) * 3), _mm_packs_epi32(a, a));
-      }
+      const __m128i lo = _mm256_castsi256_si128(packed), hi = _mm256_extracti128_si256(packed, 1);
+      int16_t* o = out + int64_t(i) * 3;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), lo);
+      _mm_storeh_pd(reinterpret_cast<double*>(o + 3), _mm_castsi128_pd(lo));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 6), hi);
+      _mm_storeh_pd(reinterpret_cast<double*>(o + 9), _mm_castsi128_pd(hi));
     }
   }
 #endif
-  HorizontalScalar(row, out, x, p.channels, i, n);
+  for (; i + 1 < end; i += 2) {
+    const __m128i a = HorizontalPixel<C, T>(row + int64_t(index[i]) * C, weight + int64_t(i) * T);
+    const __m128i b = HorizontalPixel<C, T>(row + int64_t(index[i + 1]) * C, weight + int64_t(i + 1) * T);
+    const __m128i packed = _mm_packs_epi32(a, b);
+    if constexpr (C == 4) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + int64_t(i) * 4), packed);
+    } else {
+      // Four values per pixel; the junk fourth is overwritten by the next.
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + int64_t(i) * 3), packed);
+      _mm_storeh_pd(reinterpret_cast<double*>(out + int64_t(i) * 3 + 3), _mm_castsi128_pd(packed));
+    }
+  }
+  return i;
+}
+
+template <int32_t C>
+int32_t HorizontalVector(const Ipp8u* row, int16_t* out, const Axis& x, int32_t end) {
+  switch (x.stride) {
+    case 2: return HorizontalRun<C, 2>(row, out, x.index, x.weight, end);
+    case 4: return HorizontalRun<C, 4>(row, out, x.index, x.weight, end);
+    case 6: return HorizontalRun<C, 6>(row, out, x.index, x.weight, end);
+    default: return 0;
+  }
+}
+#endif
+
+void Horizontal(const Ipp8u* row, int16_t* out, const Plan& p, int32_t vectorEnd) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  if (p.channels == 4)
+    i = HorizontalVector<4>(row, out, p.x, vectorEnd);
+  else if (p.channels == 3)
+    i = HorizontalVector<3>(row, out, p.x, vectorEnd);
+#endif
+  HorizontalScalar(row, out, p.x, p.channels, i, p.x.end - p.x.begin);
+}
+
+// The outputs the vector horizontal pass may take: all of them for four
+// channels; for three, the 8-byte loads reach two bytes past the last tap,
+// so it stops before the outputs that read the region's last pixel.
+int32_t VectorEnd(const Plan& p) {
+  const Axis& x = p.x;
+  const int32_t n = x.end - x.begin;
+  if (x.taps != x.stride || (x.taps & 1) != 0 || (p.channels != 3 && p.channels != 4)) return 0;
+  if (p.channels == 4) return n;
+  const int32_t limit = p.src.x + p.src.width - x.taps;
+  int32_t i = n;
+  while (i > 0 && x.index[i - 1] >= limit) --i;
+  return i;
 }
 
 void VerticalScalar(const int16_t* const* rows, const int16_t* w, int32_t taps, int32_t from,
@@ -157,6 +237,7 @@ void Filtered(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, co
   int32_t tag[6] = {-1, -1, -1, -1, -1, -1};
   const int32_t n = (p.x.end - p.x.begin) * p.channels;
   const int16_t* rows[6];
+  const int32_t vectorEnd = VectorEnd(p);
   for (int32_t y = p.y.begin; y < p.y.end; ++y) {
     const int32_t i = y - p.y.begin;
     const int32_t first = p.y.index[i];
@@ -165,7 +246,7 @@ void Filtered(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, co
       const int32_t slot = r % p.ringRows;
       int16_t* ringRow = p.ring + int64_t(slot) * p.ringStride;
       if (tag[slot] != r) {
-        Horizontal(Row(src, srcStep, r), ringRow, p);
+        Horizontal(Row(src, srcStep, r), ringRow, p, vectorEnd);
         tag[slot] = r;
       }
       rows[k] = ringRow;
@@ -176,14 +257,27 @@ void Filtered(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, co
 }
 
 template <int32_t C>
-void NearestRow(const Ipp8u* row, const int32_t* index, int32_t n, Ipp8u* out) {
-  for (int32_t i = 0; i < n; ++i) std::memcpy(out + int64_t(i) * C, row + int64_t(index[i]) * C, C);
+void NearestRow(const Ipp8u* row, const int32_t* index, int32_t n, Ipp8u* out, int32_t wideEnd) {
+  int32_t i = 0;
+  if constexpr (C == 3) {
+    // Four-byte moves; the fourth byte is overwritten by the next pixel.
+    for (; i < wideEnd; ++i) {
+      uint32_t v;
+      std::memcpy(&v, row + int64_t(index[i]) * 3, 4);
+      std::memcpy(out + int64_t(i) * 3, &v, 4);
+    }
+  }
+  for (; i < n; ++i) std::memcpy(out + int64_t(i) * C, row + int64_t(index[i]) * C, C);
 }
 
 void Nearest(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, const Plan& p) {
   const int32_t n = p.x.end - p.x.begin;
   const size_t bytes = size_t(n) * size_t(p.channels);
   const Ipp8u* previous = nullptr;
+  // The four-byte moves of three-byte pixels stop before the last output and
+  // before the outputs that read the region's last pixel.
+  int32_t wideEnd = n - 1;
+  while (wideEnd > 0 && p.x.index[wideEnd - 1] >= p.src.x + p.src.width - 1) --wideEnd;
   for (int32_t y = p.y.begin; y < p.y.end; ++y) {
     const int32_t i = y - p.y.begin;
     Ipp8u* out = Row(dst, dstStep, y) + int64_t(p.x.begin) * p.channels;
@@ -192,9 +286,9 @@ void Nearest(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, con
     } else {
       const Ipp8u* row = Row(src, srcStep, p.y.index[i]);
       switch (p.channels) {
-        case 1: NearestRow<1>(row, p.x.index, n, out); break;
-        case 3: NearestRow<3>(row, p.x.index, n, out); break;
-        default: NearestRow<4>(row, p.x.index, n, out); break;
+        case 1: NearestRow<1>(row, p.x.index, n, out, 0); break;
+        case 3: NearestRow<3>(row, p.x.index, n, out, wideEnd); break;
+        default: NearestRow<4>(row, p.x.index, n, out, 0); break;
       }
     }
     previous = out;

@@ -1,0 +1,129 @@
+// ResizeRGB24 (1920x1080 to 1280x720 and to 3840x2160, every mode) and
+// ResizeRGB32LB next to OpenCV's cv::resize on one thread and libyuv's
+// scalers on the same frames. Each benchmark times our export; the peers are
+// timed in the same run and reported as counters:
+//   ours_ms, opencv_ms, libyuv_ms: mean milliseconds per frame;
+//   opencv_per_ours, libyuv_per_ours: the peer's time over ours (above 1:
+//   we are faster).
+// libyuv has no cubic or Lanczos filter: its box filter stands beside those.
+#include <benchmark/benchmark.h>
+#include <libyuv.h>
+#include <libyuv/scale_rgb.h>
+
+#include <chrono>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "framekit.h"
+#include "ipp/geometry.h"
+#include "ipp/ipp.h"
+#include "support/bench_support.h"
+
+namespace {
+
+using fk::bench::kHeight;
+using fk::bench::kWidth;
+
+template <typename F>
+double MeanMs(F&& f) {
+  f();  // warm up
+  using Clock = std::chrono::steady_clock;
+  int n = 0;
+  const auto start = Clock::now();
+  double elapsed = 0;
+  do {
+    f();
+    ++n;
+    elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  } while (elapsed < 300.0 || n < 3);
+  return elapsed / n;
+}
+
+int CvInterpolation(int mode) {
+  switch (mode) {
+    case 2: return cv::INTER_LINEAR;
+    case 3: return cv::INTER_CUBIC;
+    case 4: return cv::INTER_LANCZOS4;
+    default: return cv::INTER_NEAREST;
+  }
+}
+
+libyuv::FilterMode YuvFilter(int mode) {
+  switch (mode) {
+    case 1: return libyuv::kFilterNone;
+    case 2: return libyuv::kFilterBilinear;
+    default: return libyuv::kFilterBox;
+  }
+}
+
+void Report(benchmark::State& state, double ours, double opencv, double yuv) {
+  state.counters["ours_ms"] = ours;
+  state.counters["opencv_ms"] = opencv;
+  state.counters["libyuv_ms"] = yuv;
+  state.counters["opencv_per_ours"] = opencv / ours;
+  state.counters["libyuv_per_ours"] = yuv / ours;
+}
+
+// Args: mode (1 nearest, 2 linear, 3 cubic, 4 Lanczos), destination width.
+void BM_ResizeRGB24(benchmark::State& state) {
+  fk::bench::EnsureInit();
+  cv::setNumThreads(1);
+  const int mode = int(state.range(0));
+  const int dw = int(state.range(1)), dh = dw * 9 / 16;
+  auto src = fk::bench::PatternFrame(size_t(kWidth) * kHeight * 3);
+  std::vector<uint8_t> dst(size_t(dw) * dh * 3);
+  void* work = nullptr;
+  int32_t workSize = 0;
+  auto ours = [&] {
+    ResizeRGB24(src.data(), kWidth, kHeight, dst.data(), dw, dh, mode, &work, &workSize);
+    benchmark::DoNotOptimize(dst.data());
+  };
+  cv::Mat cvSrc(kHeight, kWidth, CV_8UC3, src.data()), cvDst(dh, dw, CV_8UC3);
+  const double opencv = MeanMs([&] { cv::resize(cvSrc, cvDst, cvDst.size(), 0, 0, CvInterpolation(mode)); });
+  const double yuv = MeanMs([&] {
+    libyuv::RGBScale(src.data(), kWidth * 3, kWidth, kHeight, dst.data(), dw * 3, dw, dh, YuvFilter(mode));
+  });
+  for (auto _ : state) ours();
+  Report(state, MeanMs(ours), opencv, yuv);
+  fk::ipp::ippiFree(work);
+}
+BENCHMARK(BM_ResizeRGB24)
+    ->ArgsProduct({{1, 2, 3, 4}, {1280, 3840}})
+    ->ArgNames({"mode", "dstw"})
+    ->Unit(benchmark::kMillisecond);
+
+// Args: interpolation code (1, 2, 4, 16), destination width (1280: the
+// letterbox is the whole frame; 640: 640x480 with bars).
+void BM_ResizeRGB32LB(benchmark::State& state) {
+  fk::bench::EnsureInit();
+  cv::setNumThreads(1);
+  const int interpolation = int(state.range(0));
+  const int dw = int(state.range(1)), dh = dw == 640 ? 480 : 720;
+  const int pw = dw, ph = dw == 640 ? 360 : 720;  // the letterbox picture
+  auto src = fk::bench::PatternFrame(size_t(kWidth) * kHeight * 4);
+  std::vector<uint8_t> dst(size_t(dw) * dh * 4), work(size_t(dw) * dh * 4);
+  int32_t needed = 0;
+  fk::ipp::ippiResizeGetBufSize({0, 0, kWidth, kHeight}, {0, 0, pw, ph}, 4, interpolation, &needed);
+  auto* buffer = fk::ipp::ippsMalloc_8u(needed);
+  const RECT whole{0, 0, kWidth, kHeight};
+  auto ours = [&] {
+    ResizeRGB32LB(src.data(), IppiSize{kWidth, kHeight}, &whole, dst.data(), work.data(),
+                  IppiSize{dw, dh}, interpolation, buffer, needed);
+    benchmark::DoNotOptimize(dst.data());
+  };
+  const int mode = interpolation == 16 ? 4 : interpolation == 4 ? 3 : interpolation;
+  cv::Mat cvSrc(kHeight, kWidth, CV_8UC4, src.data()), cvDst(ph, pw, CV_8UC4);
+  const double opencv = MeanMs([&] { cv::resize(cvSrc, cvDst, cvDst.size(), 0, 0, CvInterpolation(mode)); });
+  const double yuv = MeanMs([&] {
+    libyuv::ARGBScale(src.data(), kWidth * 4, kWidth, kHeight, dst.data(), pw * 4, pw, ph, YuvFilter(mode));
+  });
+  for (auto _ : state) ours();
+  Report(state, MeanMs(ours), opencv, yuv);
+  fk::ipp::ippiFree(buffer);
+}
+BENCHMARK(BM_ResizeRGB32LB)
+    ->ArgsProduct({{1, 2, 4, 16}, {1280, 640}})
+    ->ArgNames({"interp", "dstw"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
