@@ -114,9 +114,9 @@ int32_t HorizontalRun(const Ipp8u* row, int16_t* out, const int32_t* index, cons
       const __m128i lo = _mm256_castsi256_si128(packed), hi = _mm256_extracti128_si256(packed, 1);
       int16_t* o = out + int64_t(i) * 3;
       _mm_storel_epi64(reinterpret_cast<__m128i*>(o), lo);
-      _mm_storeh_pd(reinterpret_cast<double*>(o + 3), _mm_castsi128_pd(lo));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 3), _mm_unpackhi_epi64(lo, lo));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 6), hi);
-      _mm_storeh_pd(reinterpret_cast<double*>(o + 9), _mm_castsi128_pd(hi));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 9), _mm_unpackhi_epi64(hi, hi));
     }
   }
 #endif
@@ -129,7 +129,7 @@ int32_t HorizontalRun(const Ipp8u* row, int16_t* out, const int32_t* index, cons
     } else {
       // Four values per pixel; the junk fourth is overwritten by the next.
       _mm_storel_epi64(reinterpret_cast<__m128i*>(out + int64_t(i) * 3), packed);
-      _mm_storeh_pd(reinterpret_cast<double*>(out + int64_t(i) * 3 + 3), _mm_castsi128_pd(packed));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + int64_t(i) * 3 + 3), _mm_unpackhi_epi64(packed, packed));
     }
   }
   return i;
