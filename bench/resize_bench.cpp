@@ -6,11 +6,14 @@
 //   opencv_per_ours, libyuv_per_ours: the peer's time over ours (above 1:
 //   we are faster).
 // libyuv has no cubic or Lanczos filter: its box filter stands beside those.
+// ResizeRGB32LB also clears its 1920x1080 source and copies the picture
+// into work and back (clear_ms: the clear alone).
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 #include <libyuv/scale_rgb.h>
 
 #include <chrono>
+#include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -116,6 +119,12 @@ void BM_ResizeRGB32LB(benchmark::State& state) {
   const double opencv = MeanMs([&] { cv::resize(cvSrc, cvDst, cvDst.size(), 0, 0, CvInterpolation(mode)); });
   const double yuv = MeanMs([&] {
     libyuv::ARGBScale(src.data(), kWidth * 4, kWidth, kHeight, dst.data(), pw * 4, pw, ph, YuvFilter(mode));
+  });
+  // The export also clears the source and copies the picture twice, which
+  // the peers do not: the clear alone, for comparison.
+  state.counters["clear_ms"] = MeanMs([&] {
+    std::memset(src.data(), 0, src.size());
+    benchmark::ClobberMemory();
   });
   for (auto _ : state) ours();
   Report(state, MeanMs(ours), opencv, yuv);

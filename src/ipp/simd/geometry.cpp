@@ -181,53 +181,79 @@ void VerticalScalar(const int16_t* const* rows, const int16_t* w, int32_t taps, 
   }
 }
 
+#if defined(__SSE2__)
+// The integer operations of the vertical pass on 128-bit vectors.
+struct Ops128 {
+  using V = __m128i;
+  static constexpr int32_t kValues = 8;  // int16 values per vector
+  static V Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
+  static V Set1(int32_t v) { return _mm_set1_epi32(v); }
+  static V Add(V a, V b) { return _mm_add_epi32(a, b); }
+  static V Madd(V a, V b) { return _mm_madd_epi16(a, b); }
+  static V UnpackLo(V a, V b) { return _mm_unpacklo_epi16(a, b); }
+  static V UnpackHi(V a, V b) { return _mm_unpackhi_epi16(a, b); }
+  static V Pack(V lo, V hi) {
+    return _mm_packs_epi32(_mm_srai_epi32(lo, kVerticalShift), _mm_srai_epi32(hi, kVerticalShift));
+  }
+  static void StoreBytes(Ipp8u* out, V r0, V r1) {
+    _mm_storeu_si128(reinterpret_cast<V*>(out), _mm_packus_epi16(r0, r1));
+  }
+};
+#endif
+#if defined(__AVX2__)
+// The same on 256-bit vectors; the packs work per 128-bit lane.
+struct Ops256 {
+  using V = __m256i;
+  static constexpr int32_t kValues = 16;
+  static V Load(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+  static V Set1(int32_t v) { return _mm256_set1_epi32(v); }
+  static V Add(V a, V b) { return _mm256_add_epi32(a, b); }
+  static V Madd(V a, V b) { return _mm256_madd_epi16(a, b); }
+  static V UnpackLo(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
+  static V UnpackHi(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
+  static V Pack(V lo, V hi) {
+    return _mm256_packs_epi32(_mm256_srai_epi32(lo, kVerticalShift), _mm256_srai_epi32(hi, kVerticalShift));
+  }
+  static void StoreBytes(Ipp8u* out, V r0, V r1) {
+    _mm256_storeu_si256(reinterpret_cast<V*>(out),
+                        _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), 0xD8));
+  }
+};
+#endif
+
+// Values [j, n) of the vertical pass, two vectors at a time, with an even
+// tap count: rows k and k + 1 are interleaved and multiplied with their
+// weight pair. Returns where it stopped.
+template <class O>
+int32_t VerticalRun(const int16_t* const* rows, const int16_t* w, int32_t taps, int32_t j, int32_t n,
+                    Ipp8u* out) {
+  using V = typename O::V;
+  constexpr int32_t step = 2 * O::kValues;
+  const V round = O::Set1(kVRound);
+  for (; j + step <= n; j += step) {
+    V lo0 = round, hi0 = round, lo1 = round, hi1 = round;
+    for (int32_t k = 0; k < taps; k += 2) {
+      const V wk = O::Set1(PairWeight(w + k));
+      const V a0 = O::Load(rows[k] + j), b0 = O::Load(rows[k + 1] + j);
+      const V a1 = O::Load(rows[k] + j + O::kValues), b1 = O::Load(rows[k + 1] + j + O::kValues);
+      lo0 = O::Add(lo0, O::Madd(O::UnpackLo(a0, b0), wk));
+      hi0 = O::Add(hi0, O::Madd(O::UnpackHi(a0, b0), wk));
+      lo1 = O::Add(lo1, O::Madd(O::UnpackLo(a1, b1), wk));
+      hi1 = O::Add(hi1, O::Madd(O::UnpackHi(a1, b1), wk));
+    }
+    O::StoreBytes(out + j, O::Pack(lo0, hi0), O::Pack(lo1, hi1));
+  }
+  return j;
+}
+
 void Vertical(const int16_t* const* rows, const int16_t* w, int32_t taps, int32_t n, Ipp8u* out) {
   int32_t j = 0;
   if ((taps & 1) == 0) {
 #if defined(__AVX2__)
-    const __m256i round8 = _mm256_set1_epi32(kVRound);
-    for (; j + 32 <= n; j += 32) {
-      __m256i lo0 = round8, hi0 = round8, lo1 = round8, hi1 = round8;
-      for (int32_t k = 0; k < taps; k += 2) {
-        const __m256i wk = _mm256_set1_epi32(PairWeight(w + k));
-        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + j));
-        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + j));
-        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + j + 16));
-        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k + 1] + j + 16));
-        lo0 = _mm256_add_epi32(lo0, _mm256_madd_epi16(_mm256_unpacklo_epi16(a0, b0), wk));
-        hi0 = _mm256_add_epi32(hi0, _mm256_madd_epi16(_mm256_unpackhi_epi16(a0, b0), wk));
-        lo1 = _mm256_add_epi32(lo1, _mm256_madd_epi16(_mm256_unpacklo_epi16(a1, b1), wk));
-        hi1 = _mm256_add_epi32(hi1, _mm256_madd_epi16(_mm256_unpackhi_epi16(a1, b1), wk));
-      }
-      const __m256i r0 = _mm256_packs_epi32(_mm256_srai_epi32(lo0, kVerticalShift),
-                                            _mm256_srai_epi32(hi0, kVerticalShift));
-      const __m256i r1 = _mm256_packs_epi32(_mm256_srai_epi32(lo1, kVerticalShift),
-                                            _mm256_srai_epi32(hi1, kVerticalShift));
-      const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), 0xD8);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), bytes);
-    }
+    j = VerticalRun<Ops256>(rows, w, taps, j, n, out);
 #endif
 #if defined(__SSE2__)
-    const __m128i round4 = _mm_set1_epi32(kVRound);
-    for (; j + 16 <= n; j += 16) {
-      __m128i lo0 = round4, hi0 = round4, lo1 = round4, hi1 = round4;
-      for (int32_t k = 0; k < taps; k += 2) {
-        const __m128i wk = _mm_set1_epi32(PairWeight(w + k));
-        const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + j));
-        const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + j));
-        const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + j + 8));
-        const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + j + 8));
-        lo0 = _mm_add_epi32(lo0, _mm_madd_epi16(_mm_unpacklo_epi16(a0, b0), wk));
-        hi0 = _mm_add_epi32(hi0, _mm_madd_epi16(_mm_unpackhi_epi16(a0, b0), wk));
-        lo1 = _mm_add_epi32(lo1, _mm_madd_epi16(_mm_unpacklo_epi16(a1, b1), wk));
-        hi1 = _mm_add_epi32(hi1, _mm_madd_epi16(_mm_unpackhi_epi16(a1, b1), wk));
-      }
-      const __m128i r0 = _mm_packs_epi32(_mm_srai_epi32(lo0, kVerticalShift),
-                                         _mm_srai_epi32(hi0, kVerticalShift));
-      const __m128i r1 = _mm_packs_epi32(_mm_srai_epi32(lo1, kVerticalShift),
-                                         _mm_srai_epi32(hi1, kVerticalShift));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_packus_epi16(r0, r1));
-    }
+    j = VerticalRun<Ops128>(rows, w, taps, j, n, out);
 #endif
   }
   VerticalScalar(rows, w, taps, j, n, out);
