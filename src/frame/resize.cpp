@@ -178,7 +178,11 @@ FK_API void ResizeRGB32LB(uint8_t* src, IppiSize srcSize, const RECT* srcRect, u
     ipp::ippiCopy_8u_C4R(dst, AlignedStride(kRgb32Bytes * lb.width),
                          work + int64_t(lb.y) * workStep + int64_t(lb.x) * kRgb32Bytes, workStep,
                          IppiSize{lb.width, lb.height});
-  if (dst != nullptr && work != nullptr && dstSize.width > 0 && dstSize.height > 0)
+  // A rectangle that covers the whole destination has the picture in dst
+  // laid out as work now holds it: the copy back would rewrite equal bytes.
+  const bool covers = lb.x == 0 && lb.y == 0 && lb.width == dstSize.width &&
+                      lb.height == dstSize.height && AlignedStride(kRgb32Bytes * lb.width) == workStep;
+  if (dst != nullptr && work != nullptr && dstSize.width > 0 && dstSize.height > 0 && !covers)
     std::memmove(dst, work, size_t(workStep) * size_t(dstSize.height));
 }
 

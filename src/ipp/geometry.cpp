@@ -198,6 +198,8 @@ IppStatus PrepareResize(const Ipp8u* src, IppiSize srcSize, IppiRect srcRoi, con
   const int32_t taps = FilterTaps(interpolation);
   if (taps == 0) return ippStsInterpolationErr;
   if (!std::isfinite(xShift) || !std::isfinite(yShift)) return ippStsSizeErr;
+  if (int64_t(dstRoi.x) + dstRoi.width > INT32_MAX || int64_t(dstRoi.y) + dstRoi.height > INT32_MAX)
+    return ippStsSizeErr;
   IppiRect s;
   if (!ClipToImage(srcRoi, srcSize, &s)) return ippStsWrongIntersectROI;
   const Layout l = MakeLayout(dstRoi.width, dstRoi.height, channels, taps);

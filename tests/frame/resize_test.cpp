@@ -238,6 +238,28 @@ TEST(ResizeRGB32LB, PictureBetweenBarsOfTheWorkFrame) {
   }
 }
 
+TEST(ResizeRGB32LB, RectangleCoveringTheDestination) {
+  const IppiSize s{1280, 720}, d{640, 360};
+  const uint8_t colour[4] = {40, 50, 60, 70};
+  LbFrames f(s, d);
+  FillPixels(f.src.data(), size_t(s.width) * s.height, colour);
+  const RECT whole{0, 0, 1280, 720};
+  ResizeRGB32LB(f.src.data(), s, &whole, f.dst.data(), f.work.data(), d, 4, nullptr, 0);
+  ASSERT_TRUE(f.Intact());
+  EXPECT_EQ(f.src.bytes(), std::vector<uint8_t>(f.src.size(), 0));
+  for (size_t i = 0; i < f.dst.size(); ++i) {
+    ASSERT_EQ(f.dst[i], colour[i % 4]) << i;
+    ASSERT_EQ(f.work[i], colour[i % 4]) << i;
+  }
+  // A failed resize (unknown interpolation) still leaves dst equal to work,
+  // which received dst's previous picture.
+  LbFrames g(s, d);
+  const std::vector<uint8_t> before = g.dst.bytes();
+  ResizeRGB32LB(g.src.data(), s, &whole, g.dst.data(), g.work.data(), d, 3, nullptr, 0);
+  EXPECT_EQ(g.dst.bytes(), before);
+  EXPECT_EQ(g.work.bytes(), before);
+}
+
 TEST(ResizeRGB32LB, SourceAsWorkGivesZeroBars) {
   const IppiSize s{1000, 561}, d{640, 480};
   const size_t bytes = size_t(4) * s.width * s.height;  // larger than the destination
