@@ -308,3 +308,31 @@ TEST(GeometryExports, EveryLevelGivesTheBaselineBytes) {
 
 }  // namespace
 }  // namespace fk
+
+namespace fk {
+namespace {
+
+TEST(KxippiRotate, IsTheLayersRotation) {
+  const int32_t w = 31, h = 19, step = AlignedStride(3 * w);
+  const auto src = test::RandomBytes(size_t(step) * h, 11);
+  const IppiRect whole{0, 0, w, h};
+  for (double angle : {90.0, 12.5}) {
+    std::vector<uint8_t> a(src.size(), 0x10), b(src.size(), 0x10);
+    EXPECT_EQ(kxippiRotate_8u_C3R(src.data(), {w, h}, step, whole, a.data(), step, whole, angle, 3.0, 30.0, 2),
+              ipp::ippiRotate_8u_C3R(src.data(), {w, h}, step, whole, b.data(), step, whole, angle, 3.0, 30.0, 2));
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, std::vector<uint8_t>(src.size(), 0x10));
+  }
+  std::vector<uint8_t> dst(src.size(), 0x10);
+  EXPECT_EQ(kxippiRotate_8u_C3R(nullptr, {w, h}, step, whole, dst.data(), step, whole, 5, 0, 0, 2), ippStsNullPtrErr);
+  EXPECT_EQ(kxippiRotate_8u_C3R(src.data(), {w, 0}, step, whole, dst.data(), step, whole, 5, 0, 0, 2), ippStsSizeErr);
+  EXPECT_EQ(kxippiRotate_8u_C3R(src.data(), {w, h}, step, whole, dst.data(), step, whole,
+                                std::numeric_limits<double>::quiet_NaN(), 0, 0, 2),
+            ipp::ippStsAngleErr);
+  EXPECT_EQ(kxippiRotate_8u_C3R(src.data(), {w, h}, step, {w, 0, 4, 4}, dst.data(), step, whole, 5, 0, 0, 2),
+            ippStsWrongIntersectROI);
+  EXPECT_EQ(dst, std::vector<uint8_t>(src.size(), 0x10));
+}
+
+}  // namespace
+}  // namespace fk
