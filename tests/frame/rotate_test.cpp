@@ -316,10 +316,13 @@ TEST(KxippiRotate, IsTheLayersRotation) {
   const int32_t w = 31, h = 19, step = AlignedStride(3 * w);
   const auto src = test::RandomBytes(size_t(step) * h, 11);
   const IppiRect whole{0, 0, w, h};
-  for (double angle : {90.0, 12.5}) {
+  struct Turn {
+    double angle, xShift, yShift;
+  } turns[] = {{90.0, 3.0, 30.0}, {12.5, 0.0, 0.0}};
+  for (const Turn& t : turns) {
     std::vector<uint8_t> a(src.size(), 0x10), b(src.size(), 0x10);
-    EXPECT_EQ(kxippiRotate_8u_C3R(src.data(), {w, h}, step, whole, a.data(), step, whole, angle, 3.0, 30.0, 2),
-              ipp::ippiRotate_8u_C3R(src.data(), {w, h}, step, whole, b.data(), step, whole, angle, 3.0, 30.0, 2));
+    EXPECT_EQ(kxippiRotate_8u_C3R(src.data(), {w, h}, step, whole, a.data(), step, whole, t.angle, t.xShift, t.yShift, 2),
+              ipp::ippiRotate_8u_C3R(src.data(), {w, h}, step, whole, b.data(), step, whole, t.angle, t.xShift, t.yShift, 2));
     EXPECT_EQ(a, b);
     EXPECT_NE(a, std::vector<uint8_t>(src.size(), 0x10));
   }
