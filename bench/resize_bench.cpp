@@ -1,8 +1,8 @@
 // ResizeRGB24 (1920x1080 to 1280x720 and to 3840x2160, every mode) and
 // ResizeRGB32LB next to OpenCV's cv::resize on one thread and libyuv's
-// scalers on the same frames. Each benchmark times our export; the peers are
-// timed in the same run and reported as counters:
-//   ours_ms, opencv_ms, libyuv_ms: mean milliseconds per frame;
+// scalers on the same frames. Each benchmark times our export; then ours and
+// the peers run in turn, round after round, and report as counters:
+//   ours_ms, opencv_ms, libyuv_ms: the fastest round's milliseconds;
 //   opencv_per_ours, libyuv_per_ours: the peer's time over ours (above 1:
 //   we are faster).
 // libyuv has no cubic or Lanczos filter: its box filter stands beside those.
@@ -12,6 +12,7 @@
 #include <libyuv.h>
 #include <libyuv/scale_rgb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <opencv2/core.hpp>
@@ -27,19 +28,30 @@ namespace {
 using fk::bench::kHeight;
 using fk::bench::kWidth;
 
+using Clock = std::chrono::steady_clock;
+
 template <typename F>
-double MeanMs(F&& f) {
-  f();  // warm up
-  using Clock = std::chrono::steady_clock;
-  int n = 0;
+double OnceMs(F&& f) {
   const auto start = Clock::now();
-  double elapsed = 0;
+  f();
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The three functions run in turn, round after round, for about `budget`
+// milliseconds; each one's fastest round is kept. Interleaving and the
+// minimum keep the ratios steady on a shared machine.
+template <typename A, typename B, typename C>
+void FastestOfRounds(A&& a, B&& b, C&& c, double out[3], double budget = 600.0) {
+  a(), b(), c();  // warm up
+  out[0] = out[1] = out[2] = 1e300;
+  const auto start = Clock::now();
+  int rounds = 0;
   do {
-    f();
-    ++n;
-    elapsed = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  } while (elapsed < 300.0 || n < 3);
-  return elapsed / n;
+    out[0] = std::min(out[0], OnceMs(a));
+    out[1] = std::min(out[1], OnceMs(b));
+    out[2] = std::min(out[2], OnceMs(c));
+    ++rounds;
+  } while (rounds < 5 || std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budget);
 }
 
 int CvInterpolation(int mode) {
@@ -82,12 +94,13 @@ void BM_ResizeRGB24(benchmark::State& state) {
     benchmark::DoNotOptimize(dst.data());
   };
   cv::Mat cvSrc(kHeight, kWidth, CV_8UC3, src.data()), cvDst(dh, dw, CV_8UC3);
-  const double opencv = MeanMs([&] { cv::resize(cvSrc, cvDst, cvDst.size(), 0, 0, CvInterpolation(mode)); });
-  const double yuv = MeanMs([&] {
-    libyuv::RGBScale(src.data(), kWidth * 3, kWidth, kHeight, dst.data(), dw * 3, dw, dh, YuvFilter(mode));
-  });
   for (auto _ : state) ours();
-  Report(state, MeanMs(ours), opencv, yuv);
+  double ms[3];
+  FastestOfRounds(
+      ours, [&] { cv::resize(cvSrc, cvDst, cvDst.size(), 0, 0, CvInterpolation(mode)); },
+      [&] { libyuv::RGBScale(src.data(), kWidth * 3, kWidth, kHeight, dst.data(), dw * 3, dw, dh, YuvFilter(mode)); },
+      ms);
+  Report(state, ms[0], ms[1], ms[2]);
   fk::ipp::ippiFree(work);
 }
 BENCHMARK(BM_ResizeRGB24)
@@ -116,18 +129,21 @@ void BM_ResizeRGB32LB(benchmark::State& state) {
   };
   const int mode = interpolation == 16 ? 4 : interpolation == 4 ? 3 : interpolation;
   cv::Mat cvSrc(kHeight, kWidth, CV_8UC4, src.data()), cvDst(ph, pw, CV_8UC4);
-  const double opencv = MeanMs([&] { cv::resize(cvSrc, cvDst, cvDst.size(), 0, 0, CvInterpolation(mode)); });
-  const double yuv = MeanMs([&] {
-    libyuv::ARGBScale(src.data(), kWidth * 4, kWidth, kHeight, dst.data(), pw * 4, pw, ph, YuvFilter(mode));
-  });
-  // The export also clears the source and copies the picture twice, which
-  // the peers do not: the clear alone, for comparison.
-  state.counters["clear_ms"] = MeanMs([&] {
+  for (auto _ : state) ours();
+  double ms[3];
+  FastestOfRounds(
+      ours, [&] { cv::resize(cvSrc, cvDst, cvDst.size(), 0, 0, CvInterpolation(mode)); },
+      [&] { libyuv::ARGBScale(src.data(), kWidth * 4, kWidth, kHeight, dst.data(), pw * 4, pw, ph, YuvFilter(mode)); },
+      ms);
+  Report(state, ms[0], ms[1], ms[2]);
+  // The export also clears the source and copies the picture, which the
+  // peers do not: the clear alone, for comparison.
+  double clear = 1e300;
+  for (int i = 0; i < 20; ++i) clear = std::min(clear, OnceMs([&] {
     std::memset(src.data(), 0, src.size());
     benchmark::ClobberMemory();
-  });
-  for (auto _ : state) ours();
-  Report(state, MeanMs(ours), opencv, yuv);
+  }));
+  state.counters["clear_ms"] = clear;
   fk::ipp::ippiFree(buffer);
 }
 BENCHMARK(BM_ResizeRGB32LB)
