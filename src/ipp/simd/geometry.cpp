@@ -283,8 +283,21 @@ void Filtered(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, co
 }
 
 template <int32_t C>
-void NearestRow(const Ipp8u* row, const int32_t* index, int32_t n, Ipp8u* out, int32_t wideEnd) {
+[[gnu::noinline]] void NearestRow(const Ipp8u* __restrict row, const int32_t* __restrict index,
+                                  int32_t n, Ipp8u* __restrict out, int32_t wideEnd) {
   int32_t i = 0;
+  if constexpr (C == 4) {
+    for (; i + 3 < n; i += 4) {
+      uint32_t v0, v1, v2, v3;
+      std::memcpy(&v0, row + int64_t(index[i]) * 4, 4);
+      std::memcpy(&v1, row + int64_t(index[i + 1]) * 4, 4);
+      std::memcpy(&v2, row + int64_t(index[i + 2]) * 4, 4);
+      std::memcpy(&v3, row + int64_t(index[i + 3]) * 4, 4);
+      const uint64_t lo = v0 | uint64_t(v1) << 32, hi = v2 | uint64_t(v3) << 32;
+      std::memcpy(out + int64_t(i) * 4, &lo, 8);
+      std::memcpy(out + int64_t(i) * 4 + 8, &hi, 8);
+    }
+  }
   if constexpr (C == 3) {
     // Four-byte moves; the fourth byte is overwritten by the next pixel.
     for (; i < wideEnd; ++i) {
