@@ -7,7 +7,8 @@
 //   we are faster).
 // libyuv has no cubic or Lanczos filter: its box filter stands beside those.
 // ResizeRGB32LB also clears its 1920x1080 source and copies the picture
-// into work and back (clear_ms: the clear alone).
+// into work and back (clear_ms: the clear alone; resize_only_ms and
+// opencv_per_resize_only: the resize of the image layer without them).
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 #include <libyuv/scale_rgb.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -37,21 +39,21 @@ double OnceMs(F&& f) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The three functions run in turn, round after round, for about `budget`
+// The functions run in turn, round after round, for about `budget`
 // milliseconds; each one's fastest round is kept. Interleaving and the
 // minimum keep the ratios steady on a shared machine.
-template <typename A, typename B, typename C>
-void FastestOfRounds(A&& a, B&& b, C&& c, double out[3], double budget = 600.0) {
-  a(), b(), c();  // warm up
-  out[0] = out[1] = out[2] = 1e300;
+template <typename... F>
+std::vector<double> FastestOfRounds(double budget, F&&... f) {
+  (f(), ...);  // warm up
+  std::vector<double> out(sizeof...(F), 1e300);
   const auto start = Clock::now();
   int rounds = 0;
   do {
-    out[0] = std::min(out[0], OnceMs(a));
-    out[1] = std::min(out[1], OnceMs(b));
-    out[2] = std::min(out[2], OnceMs(c));
+    size_t k = 0;
+    ((out[k] = std::min(out[k], OnceMs(f)), ++k), ...);
     ++rounds;
   } while (rounds < 5 || std::chrono::duration<double, std::milli>(Clock::now() - start).count() < budget);
+  return out;
 }
 
 int CvInterpolation(int mode) {
@@ -95,11 +97,9 @@ void BM_ResizeRGB24(benchmark::State& state) {
   };
   cv::Mat cvSrc(kHeight, kWidth, CV_8UC3, src.data()), cvDst(dh, dw, CV_8UC3);
   for (auto _ : state) ours();
-  double ms[3];
-  FastestOfRounds(
-      ours, [&] { cv::resize(cvSrc, cvDst, cvDst.size(), 0, 0, CvInterpolation(mode)); },
-      [&] { libyuv::RGBScale(src.data(), kWidth * 3, kWidth, kHeight, dst.data(), dw * 3, dw, dh, YuvFilter(mode)); },
-      ms);
+  const auto ms = FastestOfRounds(
+      600.0, ours, [&] { cv::resize(cvSrc, cvDst, cvDst.size(), 0, 0, CvInterpolation(mode)); },
+      [&] { libyuv::RGBScale(src.data(), kWidth * 3, kWidth, kHeight, dst.data(), dw * 3, dw, dh, YuvFilter(mode)); });
   Report(state, ms[0], ms[1], ms[2]);
   fk::ipp::ippiFree(work);
 }
@@ -130,12 +130,19 @@ void BM_ResizeRGB32LB(benchmark::State& state) {
   const int mode = interpolation == 16 ? 4 : interpolation == 4 ? 3 : interpolation;
   cv::Mat cvSrc(kHeight, kWidth, CV_8UC4, src.data()), cvDst(ph, pw, CV_8UC4);
   for (auto _ : state) ours();
-  double ms[3];
-  FastestOfRounds(
-      ours, [&] { cv::resize(cvSrc, cvDst, cvDst.size(), 0, 0, CvInterpolation(mode)); },
+  // Our resize alone, without the letterbox's clear and copies.
+  auto resizeOnly = [&] {
+    fk::ipp::ippiResizeSqrPixel_8u_C4R(src.data(), {kWidth, kHeight}, kWidth * 4, {0, 0, kWidth, kHeight},
+                                       dst.data(), pw * 4, {0, 0, pw, ph}, double(pw) / kWidth,
+                                       double(ph) / kHeight, 0, 0, interpolation, buffer);
+  };
+  const auto ms = FastestOfRounds(
+      600.0, ours, [&] { cv::resize(cvSrc, cvDst, cvDst.size(), 0, 0, CvInterpolation(mode)); },
       [&] { libyuv::ARGBScale(src.data(), kWidth * 4, kWidth, kHeight, dst.data(), pw * 4, pw, ph, YuvFilter(mode)); },
-      ms);
+      resizeOnly);
   Report(state, ms[0], ms[1], ms[2]);
+  state.counters["resize_only_ms"] = ms[3];
+  state.counters["opencv_per_resize_only"] = ms[1] / ms[3];
   // The export also clears the source and copies the picture, which the
   // peers do not: the clear alone, for comparison.
   double clear = 1e300;
