@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "ipp/geometry.h"
@@ -202,6 +203,42 @@ TEST(ResizeSqrPixel, EveryLevelGivesTheBaselineBytes) {
             ASSERT_EQ(r.bytes, baseline) << "level " << level << " mode " << mode << " C" << channels;
         });
       }
+}
+
+// Random geometries on buffers of exactly the sizes the images need (the
+// sanitizer build reports any read or write past them), at every level.
+TEST(ResizeSqrPixel, RandomGeometriesStayInsideTheBuffers) {
+  std::mt19937 gen(12345);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(gen); };
+  for (int round = 0; round < 150; ++round) {
+    const int channels = pick(0, 1) ? 3 : 4;
+    const int32_t mode = kModes[pick(0, 3)];
+    const IppiSize s{pick(1, 40), pick(1, 30)};
+    const IppiRect sr{pick(0, s.width - 1), pick(0, s.height - 1), pick(1, 45), pick(1, 35)};
+    const IppiRect dr{pick(0, 5), pick(0, 5), pick(1, 70), pick(1, 50)};
+    const int32_t srcStep = s.width * channels + pick(0, 3);
+    const int32_t dstStep = (dr.x + dr.width) * channels + pick(0, 3);
+    const double fx = std::uniform_real_distribution<double>(0.1, 4.0)(gen);
+    const double fy = std::uniform_real_distribution<double>(0.1, 4.0)(gen);
+    const double xs = std::uniform_real_distribution<double>(-20, 20)(gen);
+    const double ys = std::uniform_real_distribution<double>(-20, 20)(gen);
+    // The last row ends at the last pixel: no slack after the image.
+    std::vector<uint8_t> src(size_t(srcStep) * (s.height - 1) + size_t(s.width) * channels);
+    test::FillRandom(src.data(), src.size(), uint32_t(round));
+    const size_t dstBytes = size_t(dstStep) * (dr.y + dr.height - 1) + size_t(dr.x + dr.width) * channels;
+    std::vector<uint8_t> baseline;
+    ForEachCpuLevel([&](int level) {
+      std::vector<uint8_t> dst(dstBytes, 0x3C);
+      std::vector<uint8_t> buf(size_t(BufSize(sr, dr, channels, mode)));
+      auto fn = channels == 3 ? &ippiResizeSqrPixel_8u_C3R : &ippiResizeSqrPixel_8u_C4R;
+      const IppStatus st = fn(src.data(), s, srcStep, sr, dst.data(), dstStep, dr, fx, fy, xs, ys, mode, buf.data());
+      ASSERT_TRUE(st == ippStsNoErr || st == ippStsWrongIntersectROI) << st;
+      if (level == 0)
+        baseline = dst;
+      else
+        ASSERT_EQ(dst, baseline) << "round " << round << " level " << level;
+    });
+  }
 }
 
 // ---- rotation -------------------------------------------------------------
