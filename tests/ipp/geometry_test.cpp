@@ -177,11 +177,20 @@ TEST(ResizeSqrPixel, RegionsAreHonoured) {
   ASSERT_EQ(ippiResizeSqrPixel_8u_C3R(src.data(), s, 36, {0, 0, 12, 8}, dst.data(), 30, dr, 0.5,
                                       0.5, 0, 0, ippCubic, buf.data()),
             ippStsNoErr);
+  // Written: the region's pixels whose centre maps inside the source,
+  // (x + 0.5) / 0.5 < 12 and (y + 0.5) / 0.5 < 8.
+  int32_t written = 0;
   for (int32_t y = 0; y < 6; ++y)
     for (int32_t x = 0; x < 10; ++x) {
-      const bool inside = x >= 2 && x < 8 && y >= 1 && y < 4;  // (y + 0.5) / 0.5 < 8 for y < 4
-      if (!inside) ASSERT_EQ(dst[(size_t(y) * 10 + x) * 3], 0x33) << x << "," << y;
+      const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
+      const uint8_t* p = &dst[(size_t(y) * 10 + x) * 3];
+      const bool untouched = p[0] == 0x33 && p[1] == 0x33 && p[2] == 0x33;
+      if (!inside) {
+        ASSERT_TRUE(untouched) << x << "," << y;
+      }
+      written += inside && !untouched;
     }
+  EXPECT_GE(written, 10);
 }
 
 TEST(ResizeSqrPixel, EveryLevelGivesTheBaselineBytes) {
