@@ -3,12 +3,11 @@
 // scalers on the same frames. Each benchmark times our export; then ours and
 // the peers run in turn, round after round, and report as counters:
 //   ours_ms, opencv_ms, libyuv_ms: the fastest round's milliseconds;
-//   opencv_per_ours, libyuv_per_ours: the peer's time over ours (above 1:
-//   we are faster).
+//   x_opencv, x_libyuv: our time over the peer's (below 1: we are faster).
 // libyuv has no cubic or Lanczos filter: its box filter stands beside those.
 // ResizeRGB32LB also clears its 1920x1080 source and copies the picture
 // into work and back (clear_ms: the clear alone; resize_only_ms and
-// opencv_per_resize_only: the resize of the image layer without them).
+// resize_only_x_opencv: the resize of the image layer without them).
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 #include <libyuv/scale_rgb.h>
@@ -77,8 +76,8 @@ void Report(benchmark::State& state, double ours, double opencv, double yuv) {
   state.counters["ours_ms"] = ours;
   state.counters["opencv_ms"] = opencv;
   state.counters["libyuv_ms"] = yuv;
-  state.counters["opencv_per_ours"] = opencv / ours;
-  state.counters["libyuv_per_ours"] = yuv / ours;
+  state.counters["x_opencv"] = ours / opencv;
+  state.counters["x_libyuv"] = ours / yuv;
 }
 
 // Args: mode (1 nearest, 2 linear, 3 cubic, 4 Lanczos), destination width.
@@ -142,7 +141,7 @@ void BM_ResizeRGB32LB(benchmark::State& state) {
       resizeOnly);
   Report(state, ms[0], ms[1], ms[2]);
   state.counters["resize_only_ms"] = ms[3];
-  state.counters["opencv_per_resize_only"] = ms[1] / ms[3];
+  state.counters["resize_only_x_opencv"] = ms[3] / ms[1];
   // The export also clears the source and copies the picture, which the
   // peers do not: the clear alone, for comparison.
   double clear = 1e300;
