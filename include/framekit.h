@@ -185,7 +185,7 @@ FK_API int32_t JPEGDataEncodeFromRGB(const uint8_t* src, int32_t reserved1, int3
 /* Still images: BMP saving and bitmap copy (Windows only)                  */
 /* ------------------------------------------------------------------------ */
 
-#if defined(_WIN32)
+#if defined(_WIN32) /* DLL only */
 /* GDI+ must have been started by the host (GdiplusStartup). Frames are
  * top-down: RGB24 with rows padded to a multiple of 4 bytes, RGB32 (blue,
  * green, red, alpha) with 4*width-byte rows. Failing GDI+ statuses are kept
@@ -205,7 +205,7 @@ FK_API void SaveImageRGB32(const uint8_t* src, int32_t width, int32_t height, co
  * the bitmap's size. A bitmap of any other pixel format leaves dst as it
  * was. The bitmap is the host's Gdiplus::Bitmap object. */
 FK_API void GDIPDumpBitmapToArray(fk_gdiplus_bitmap* bitmap, uint8_t* dst);
-#endif
+#endif /* DLL only */
 
 #ifdef __cplusplus
 } /* extern "C" */

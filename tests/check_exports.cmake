@@ -2,6 +2,26 @@
 # the public header (no more, no less) and, for the DLL, each export's
 # ordinal with the fixed ordinal list.
 file(READ ${HEADER} header)
+# Declarations between "#if defined(_WIN32) /* DLL only */" and
+# "#endif /* DLL only */" are exports of the DLL alone.
+if(NOT WINDOWS)
+  set(begin_marker "#if defined(_WIN32) /* DLL only */")
+  set(end_marker "#endif /* DLL only */")
+  string(LENGTH "${end_marker}" end_length)
+  string(FIND "${header}" "${begin_marker}" b)
+  while(NOT b EQUAL -1)
+    string(SUBSTRING "${header}" ${b} -1 rest)
+    string(FIND "${rest}" "${end_marker}" e)
+    if(e EQUAL -1)
+      message(FATAL_ERROR "unterminated DLL-only block in ${HEADER}")
+    endif()
+    math(EXPR after "${e} + ${end_length}")
+    string(SUBSTRING "${header}" 0 ${b} head)
+    string(SUBSTRING "${rest}" ${after} -1 tail)
+    set(header "${head}${tail}")
+    string(FIND "${header}" "${begin_marker}" b)
+  endwhile()
+endif()
 string(REGEX MATCHALL "\nFK_API[^;(]*[ *]([A-Za-z_][A-Za-z_0-9]*)[ ]*\\(" decls "${header}")
 set(declared)
 foreach(d IN LISTS decls)
