@@ -44,12 +44,16 @@ int Decode(FILE* file, const uint8_t* data, uint32_t dataSize, uint8_t* dst, int
     jpeg_mem_src(&cinfo, data, dataSize);
   jpeg_read_header(&cinfo, TRUE);
   if (bgr != 0) cinfo.out_color_space = JCS_EXT_BGR;
-  jpeg_start_decompress(&cinfo);
+  // The output size, as jpeg_start_decompress will set it, is known before
+  // the decompressor allocates its image buffers: an image larger than dst
+  // is refused before any of that work.
+  jpeg_calc_output_dimensions(&cinfo);
   const size_t rowBytes = size_t(cinfo.output_width) * size_t(cinfo.output_components);
   if (uint64_t(rowBytes) * cinfo.output_height > uint64_t(dstSize)) {
     jpeg_destroy_decompress(&cinfo);
     return -1;
   }
+  jpeg_start_decompress(&cinfo);
   size_t k = 0;
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = dst + k * rowBytes;
