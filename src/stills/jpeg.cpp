@@ -25,16 +25,20 @@ jpeg_error_mgr* SetUpErrors(JpegErrorManager& err) {
   return pub;
 }
 
-// Decodes from a file (when file is not null) or from memory into dst, whose
-// dstSize bytes have been cleared. 0 or -1; the decompressor is destroyed on
-// every path.
-int Decode(FILE* file, const uint8_t* data, uint32_t dataSize, uint8_t* dst, int32_t dstSize,
-           int32_t bgr) {
+// Decodes from a file (when file is not null) or from memory into dst. When
+// the call ends, dst holds zeros except for the rows decoded, as if all
+// dstSize bytes had been cleared first; only the bytes that no row covers are
+// actually written with zeros, so that a successful decode writes every byte
+// once. 0 or -1; the decompressor is destroyed on every path.
+int Decode(FILE* file, const uint8_t* data, uint32_t dataSize, uint8_t* dst, int32_t dstSize, int32_t bgr) {
   jpeg_decompress_struct cinfo;
   JpegErrorManager err;
+  // dst[0, decoded) holds rows the library wrote.
+  volatile size_t decoded = 0;
   cinfo.err = SetUpErrors(err);
   if (setjmp(err.returnPoint)) {
     jpeg_destroy_decompress(&cinfo);
+    std::memset(dst + decoded, 0, size_t(dstSize) - decoded);
     return -1;
   }
   jpeg_create_decompress(&cinfo);
@@ -49,15 +53,19 @@ int Decode(FILE* file, const uint8_t* data, uint32_t dataSize, uint8_t* dst, int
   // is refused before any of that work.
   jpeg_calc_output_dimensions(&cinfo);
   const size_t rowBytes = size_t(cinfo.output_width) * size_t(cinfo.output_components);
-  if (uint64_t(rowBytes) * cinfo.output_height > uint64_t(dstSize)) {
+  const uint64_t imageBytes = uint64_t(rowBytes) * cinfo.output_height;
+  if (imageBytes > uint64_t(dstSize)) {
     jpeg_destroy_decompress(&cinfo);
+    std::memset(dst, 0, size_t(dstSize));
     return -1;
   }
+  std::memset(dst + imageBytes, 0, size_t(dstSize) - size_t(imageBytes));
   jpeg_start_decompress(&cinfo);
   size_t k = 0;
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = dst + k * rowBytes;
     k += jpeg_read_scanlines(&cinfo, &row, 1);
+    decoded = k * rowBytes;
   }
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
@@ -174,9 +182,9 @@ using namespace fk::stills;
 extern "C" FK_API int32_t JPEGFileDecodeToRGB(const fk_path_char* path, uint8_t* dst, int32_t dstSize,
                                               int32_t bgr) {
   if (dst == nullptr || dstSize < 0) return -1;
-  std::memset(dst, 0, size_t(dstSize));
   FILE* file = OpenPath(path, "rb");
   if (file == nullptr) {
+    std::memset(dst, 0, size_t(dstSize));
     ReportCantOpen(path);
     return -1;
   }
@@ -188,8 +196,10 @@ extern "C" FK_API int32_t JPEGFileDecodeToRGB(const fk_path_char* path, uint8_t*
 extern "C" FK_API int32_t JPEGDataDecodeToRGB(const uint8_t* data, uint32_t dataSize, uint8_t* dst,
                                               int32_t dstSize, int32_t bgr) {
   if (dst == nullptr || dstSize < 0) return -1;
-  std::memset(dst, 0, size_t(dstSize));
-  if (data == nullptr) return -1;
+  if (data == nullptr) {
+    std::memset(dst, 0, size_t(dstSize));
+    return -1;
+  }
   return Decode(nullptr, data, dataSize, dst, dstSize, bgr);
 }
 

@@ -218,6 +218,42 @@ TEST(JpegDecode, DataDecoderFailures) {
   EXPECT_EQ(JPEGDataDecodeToRGB(orig.data(), uint32_t(orig.size()), nullptr, int32_t(image), 0), -1);
 }
 
+// A colour conversion the library lacks: CMYK cannot become B,G,R; without
+// bgr the library's own 4-byte output is kept.
+TEST(JpegDecode, CmykImage) {
+  Bytes cmyk(64 * 16 * 4);
+  for (size_t i = 0; i < cmyk.size(); ++i) cmyk[i] = uint8_t(i * 5);
+  const Bytes jpeg = RefEncode(cmyk.data(), 64, 16, 4, JCS_CMYK, 90);
+  const RefImage ref = RefDecode(jpeg, false);
+  ASSERT_TRUE(ref.ok);
+  ASSERT_EQ(ref.components, 4);
+  Bytes dst(ref.pixels.size(), kStale);
+  EXPECT_EQ(JPEGDataDecodeToRGB(jpeg.data(), uint32_t(jpeg.size()), dst.data(), int32_t(dst.size()), 0), 0);
+  EXPECT_TRUE(dst == ref.pixels);
+  std::fill(dst.begin(), dst.end(), kStale);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(JPEGDataDecodeToRGB(jpeg.data(), uint32_t(jpeg.size()), dst.data(), int32_t(dst.size()), 1), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(dst == Bytes(dst.size(), 0));
+}
+
+// An error after the image: the stream goes on with a second start-of-image
+// marker, which the library meets when it finishes. The rows stay as
+// decoded, the rest of dst is cleared.
+TEST(JpegDecode, ErrorAfterTheRowsKeepsThem) {
+  Bytes jpeg = ReadBinary(DataPath("jpeg/testorig.jpg"));
+  const RefImage ref = RefDecode(jpeg, true);
+  ASSERT_EQ(jpeg[jpeg.size() - 1], 0xD9);
+  jpeg.resize(jpeg.size() - 2);
+  for (uint8_t b : {0xFF, 0xD8, 0xFF, 0xD9}) jpeg.push_back(b);
+  Bytes dst(ref.pixels.size() + 100, kStale);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(JPEGDataDecodeToRGB(jpeg.data(), uint32_t(jpeg.size()), dst.data(), int32_t(dst.size()), 1), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(Bytes(dst.begin(), dst.begin() + ptrdiff_t(ref.pixels.size())) == ref.pixels);
+  for (size_t i = ref.pixels.size(); i < dst.size(); ++i) ASSERT_EQ(dst[i], 0) << i;
+}
+
 TEST(JpegDecode, TruncatedStreamDecodesWithTheLibrarysFill) {
   const Bytes orig = ReadBinary(DataPath("jpeg/testorig.jpg"));
   for (size_t keep : {orig.size() * 6 / 10, orig.size() / 4, orig.size() - 2}) {
