@@ -1,6 +1,7 @@
 # Sourced: a headless Wine with the prefix of the Windows build folder, made
 # once and kept alive by a persistent wineserver for the length of a run.
-export WINEPREFIX="$1/wineprefix"
+mkdir -p "$1"
+export WINEPREFIX="$(cd "$1" && pwd)/wineprefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64

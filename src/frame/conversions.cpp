@@ -16,6 +16,15 @@ IppStatus ReverseRows(uint8_t* frame, int32_t step, IppiSize size) {
   return ipp::ippiMirror_8u_C3IR(frame, step, size, ipp::ippAxsHorizontal);
 }
 
+// The decoders write their rows bottom-up directly, through a negative step
+// from the last row: the same bytes as decoding top-down and then reversing
+// the rows, in one pass. The status is the one the reversal gives: -6 for a
+// single row, which stays as decoded.
+uint8_t* LastRow(uint8_t* frame, int32_t step, int32_t height) {
+  return frame == nullptr || height < 1 ? frame : frame + int64_t(step) * (height - 1);
+}
+IppStatus ReversalStatus(int32_t height) { return height < 2 ? ippStsSizeErr : ippStsNoErr; }
+
 struct Yv12Frame {
   uint8_t* planes[3];
   int32_t steps[3];
@@ -44,10 +53,10 @@ FK_API IppStatus YUY2ToRGB24(const uint8_t* src, uint8_t* dst, int32_t width, in
   if (!RowStepFits(width, kRgb24Bytes)) return TooWide(src, dst);
   const int32_t dstStep = AlignedStride(kRgb24Bytes * width);
   const IppiSize size{width, height};
-  const IppStatus decoded =
-      ipp::ippiYCbCr422ToBGR_8u_C2C3R(src, PackedStride(kYuy2Bytes * width), dst, dstStep, size);
+  const IppStatus decoded = ipp::ippiYCbCr422ToBGR_8u_C2C3R(src, PackedStride(kYuy2Bytes * width),
+                                                           LastRow(dst, dstStep, height), -dstStep, size);
   if (decoded < 0) return decoded;
-  return ReverseRows(dst, dstStep, size);
+  return ReversalStatus(height);
 }
 
 FK_API IppStatus RGB24ToYUY2(uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
@@ -90,10 +99,17 @@ FK_API IppStatus YV12ToRGB24(const uint8_t* src, uint8_t* dst, int32_t width, in
   const uint8_t* const planes[3] = {yv12.planes[0], yv12.planes[1], yv12.planes[2]};
   const int32_t dstStep = AlignedStride(kRgb24Bytes * width);
   const IppiSize size{width, height};
-  // An odd size decodes all whole 2x2 blocks and warns with 35.
-  const IppStatus decoded = ipp::ippiYUV420ToRGB_8u_P3C3R(planes, yv12.steps, dst, dstStep, size);
+  // An odd size decodes the whole 2x2 blocks and warns with 35; the rows
+  // left unwritten are then moved by the reversal like the others.
+  if (height >= 2 && ((width | height) & 1) && src != nullptr && dst != nullptr && width >= 1) {
+    const IppStatus decoded = ipp::ippiYUV420ToRGB_8u_P3C3R(planes, yv12.steps, dst, dstStep, size);
+    const IppStatus reversed = ReverseRows(dst, dstStep, size);
+    return reversed == ippStsNoErr ? decoded : reversed;
+  }
+  const IppStatus decoded =
+      ipp::ippiYUV420ToRGB_8u_P3C3R(planes, yv12.steps, LastRow(dst, dstStep, height), -dstStep, size);
   if (decoded < 0) return decoded;
-  const IppStatus reversed = ReverseRows(dst, dstStep, size);
+  const IppStatus reversed = ReversalStatus(height);
   return reversed == ippStsNoErr ? decoded : reversed;
 }
 

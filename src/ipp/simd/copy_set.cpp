@@ -5,6 +5,8 @@
 #include "ipp/checks.h"
 #include "ipp/ipp.h"
 
+#include "ipp/simd/vec.h"
+
 namespace FK_SIMD_NS {
 
 using namespace fk::ipp;
@@ -61,7 +63,20 @@ IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int3
   for (int32_t y = 0; y < size.height; ++y) {
     const Ipp8u* __restrict s = Row(src, srcStep, y);
     Ipp8u* __restrict d = Row(dst, dstStep, y);
-    for (int32_t x = 0; x < size.width; ++x) {
+    int32_t x = 0;
+#if FK_HAVE_VEC
+    // 4 pixels a lane per step from 16-byte loads that stay in the row.
+    using namespace vec;
+    static constexpr int8_t kSpread[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
+    const V spread = Pattern(kSpread), alpha = Set1x32(int32_t(0xFF000000u));
+    constexpr int32_t kPixels = 4 * kLanes;
+    for (; x + kPixels + 2 <= size.width; x += kPixels) {
+      const V px = Shuffle8(LoadLanes(s + 3 * x, s + 3 * x + 12), spread);
+      Ipp8u* out = d + 4 * x;
+      Store(out, Or(px, And(Load(out), alpha)));
+    }
+#endif
+    for (; x < size.width; ++x) {
       d[4 * x + 0] = s[3 * x + 0];
       d[4 * x + 1] = s[3 * x + 1];
       d[4 * x + 2] = s[3 * x + 2];
@@ -112,16 +127,36 @@ IppStatus ippiAddC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* buf, int32_t step, Ip
                               int32_t scale) {
   if (AnyNull(value, buf)) return ippStsNullPtrErr;
   if (EmptySize(size)) return ippStsSizeErr;
+  if (scale == 0) {
+    // Saturating add of a repeating 4-byte pattern: 16 bytes at a time.
+    Ipp8u pattern[16];
+    for (int k = 0; k < 16; ++k) pattern[k] = value[k & 3];
+    const int64_t n = int64_t(size.width) * 4;
+    for (int32_t y = 0; y < size.height; ++y) {
+      Ipp8u* __restrict p = Row(buf, step, y);
+      int64_t x = 0;
+      for (; x + 16 <= n; x += 16)
+        for (int k = 0; k < 16; ++k) {
+          const int32_t v = p[x + k] + pattern[k];
+          p[x + k] = Ipp8u(v > 255 ? 255 : v);
+        }
+      for (; x < n; ++x) {
+        const int32_t v = p[x] + pattern[x & 15];
+        p[x] = Ipp8u(v > 255 ? 255 : v);
+      }
+    }
+    return ippStsNoErr;
+  }
   for (int32_t y = 0; y < size.height; ++y) {
     Ipp8u* __restrict p = Row(buf, step, y);
-    for (int32_t x = 0; x < 4 * size.width; ++x) {
+    for (int64_t x = 0; x < int64_t(size.width) * 4; ++x) {
       int32_t v = int32_t(p[x]) + value[x & 3];
       if (scale > 0) {
         // Divide by 2^scale, rounding half to even.
         const int32_t half = 1 << (scale - 1);
         const int32_t q = v >> scale, r = v & ((1 << scale) - 1);
         v = q + ((r > half || (r == half && (q & 1))) ? 1 : 0);
-      } else if (scale < 0) {
+      } else {
         v = scale <= -8 ? (v ? 255 : 0) : v << -scale;
       }
       p[x] = Ipp8u(v > 255 ? 255 : v);
@@ -141,8 +176,20 @@ IppStatus ippiSwapChannels_8u_C3R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst,
   for (int32_t y = 0; y < size.height; ++y) {
     const Ipp8u* s = Row(src, srcStep, y);
     Ipp8u* d = Row(dst, dstStep, y);
+    int32_t x = 0;
+#if defined(__SSSE3__)
+    // 4 pixels per step through a 16-byte load and store that stay in the
+    // row; bytes 12..15 are stored as they were read and redone next step,
+    // so src may equal dst.
+    const __m128i shuffle = _mm_setr_epi8(int8_t(o0), int8_t(o1), int8_t(o2), int8_t(3 + o0), int8_t(3 + o1),
+                                          int8_t(3 + o2), int8_t(6 + o0), int8_t(6 + o1), int8_t(6 + o2),
+                                          int8_t(9 + o0), int8_t(9 + o1), int8_t(9 + o2), 12, 13, 14, 15);
+    for (; x + 6 <= size.width; x += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 3 * x),
+                       _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 3 * x)), shuffle));
+#endif
     // s may equal d: read the whole pixel before writing it.
-    for (int32_t x = 0; x < size.width; ++x) {
+    for (; x < size.width; ++x) {
       const Ipp8u p0 = s[3 * x + o0], p1 = s[3 * x + o1], p2 = s[3 * x + o2];
       d[3 * x + 0] = p0;
       d[3 * x + 1] = p1;
