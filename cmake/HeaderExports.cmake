@@ -1,7 +1,6 @@
-# fk_header_exports(<header> <out-var>): the names of the functions the public
-# header declares on lines that start with FK_API, sorted, without repeats.
-function(fk_header_exports header out)
-  file(READ ${header} text)
+# fk_exports_in_text(<text> <out-var>): the names of the functions declared on
+# lines of <text> that start with FK_API, sorted, without repeats.
+function(fk_exports_in_text text out)
   string(REGEX MATCHALL "\nFK_API[^;(]*[ *]([A-Za-z_][A-Za-z_0-9]*)[ ]*\\(" decls "${text}")
   set(names)
   foreach(d IN LISTS decls)
@@ -10,6 +9,14 @@ function(fk_header_exports header out)
   endforeach()
   list(REMOVE_DUPLICATES names)
   list(SORT names)
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# fk_header_exports(<header> <out-var>): the names of the functions the public
+# header declares on lines that start with FK_API, sorted, without repeats.
+function(fk_header_exports header out)
+  file(READ ${header} text)
+  fk_exports_in_text("${text}" names)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
@@ -44,12 +51,6 @@ function(fk_header_dll_only_exports header out)
     string(SUBSTRING "${rest}" ${e} -1 text)
     string(FIND "${text}" "${begin_marker}" b)
   endwhile()
-  string(REGEX MATCHALL "\nFK_API[^;(]*[ *]([A-Za-z_][A-Za-z_0-9]*)[ ]*\\(" decls "${blocks}")
-  set(names)
-  foreach(d IN LISTS decls)
-    string(REGEX REPLACE ".*[ *]([A-Za-z_][A-Za-z_0-9]*)[ ]*\\($" "\\1" n "${d}")
-    list(APPEND names ${n})
-  endforeach()
-  list(REMOVE_DUPLICATES names)
+  fk_exports_in_text("${blocks}" names)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()

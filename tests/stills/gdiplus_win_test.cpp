@@ -86,47 +86,37 @@ struct Size {
 // Widths whose rows of 3 bytes per pixel need 3, 2, 1 and no padding bytes.
 const Size kSizes[] = {{1, 1}, {2, 3}, {3, 2}, {4, 2}, {5, 4}, {7, 3}, {64, 5}, {33, 17}};
 
-TEST(SaveImage, Rgb24FramesReadBackPixelForPixel) {
-  const std::string dir = TempDir("save24");
+// Saves frames of every size and reads the files back: each pixel must hold
+// the frame's bytes. RGB24 frames have rows padded to 4 bytes.
+void CheckSavedFrames(int bytesPerPixel, void (*save)(const uint8_t*, int32_t, int32_t, const wchar_t*)) {
+  const std::string dir = TempDir("save" + std::to_string(8 * bytesPerPixel));
   for (Size s : kSizes) {
     SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-    const int32_t step = AlignedStride(3 * s.w);
-    const Bytes frame = RandomBytes(size_t(step) * s.h, uint32_t(s.w * 31 + s.h));
+    const int32_t step = bytesPerPixel == 3 ? AlignedStride(3 * s.w) : 4 * s.w;
+    const Bytes frame = RandomBytes(size_t(step) * s.h, uint32_t(s.w * 31 + s.h + bytesPerPixel));
     // The extension does not choose the format.
-    const std::string path = dir + "/f" + std::to_string(s.w) + ".png";
-    SaveImageRGB24(frame.data(), s.w, s.h, Wide(path).c_str());
+    const std::string path = dir + "/f" + std::to_string(s.w) + (bytesPerPixel == 3 ? ".png" : ".bmp");
+    save(frame.data(), s.w, s.h, Wide(path).c_str());
     const Bmp bmp = ReadBmp(path);
     ASSERT_TRUE(bmp.ok);
     EXPECT_EQ(bmp.width, s.w);
     EXPECT_EQ(bmp.height, s.h);
-    EXPECT_EQ(bmp.bits, 24);
     EXPECT_EQ(bmp.compression, 0u);
-    for (int32_t y = 0; y < s.h; ++y)
-      for (int32_t x = 0; x < s.w; ++x)
-        ASSERT_EQ(std::memcmp(bmp.Pixel(x, y), &frame[size_t(y) * step + 3 * x], 3), 0) << x << "," << y;
-  }
-}
-
-TEST(SaveImage, Rgb32FramesKeepTheirAlpha) {
-  const std::string dir = TempDir("save32");
-  for (Size s : kSizes) {
-    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-    Bytes frame = RandomBytes(size_t(4) * s.w * s.h, uint32_t(s.w * 17 + s.h));
-    const std::string path = dir + "/f" + std::to_string(s.w) + ".bmp";
-    SaveImageRGB32(frame.data(), s.w, s.h, Wide(path).c_str());
-    const Bmp bmp = ReadBmp(path);
-    ASSERT_TRUE(bmp.ok);
-    EXPECT_EQ(bmp.width, s.w);
-    EXPECT_EQ(bmp.height, s.h);
-    // Windows' encoder writes the 32-bit pixels with their alpha; Wine's
-    // writes 24-bit pixels without it. Both must carry the frame's colours.
-    ASSERT_TRUE(bmp.bits == 32 || (bmp.bits == 24 && RunningUnderWine())) << bmp.bits;
+    // Windows' encoder writes 32-bit frames as 32-bit pixels with their
+    // alpha; Wine's writes them as 24-bit pixels. Both must carry the
+    // frame's colours.
+    const bool wine24 = bytesPerPixel == 4 && bmp.bits == 24 && RunningUnderWine();
+    ASSERT_TRUE(bmp.bits == 8 * bytesPerPixel || wine24) << bmp.bits;
     const size_t compared = size_t(bmp.bits / 8);
     for (int32_t y = 0; y < s.h; ++y)
       for (int32_t x = 0; x < s.w; ++x)
-        ASSERT_EQ(std::memcmp(bmp.Pixel(x, y), &frame[(size_t(y) * s.w + x) * 4], compared), 0) << x << "," << y;
+        ASSERT_EQ(std::memcmp(bmp.Pixel(x, y), &frame[size_t(y) * step + size_t(x) * bytesPerPixel], compared), 0)
+            << x << "," << y;
   }
 }
+
+TEST(SaveImage, Rgb24FramesReadBackPixelForPixel) { CheckSavedFrames(3, SaveImageRGB24); }
+TEST(SaveImage, Rgb32FramesReadBackWithTheirAlpha) { CheckSavedFrames(4, SaveImageRGB32); }
 
 TEST(SaveImage, NoFileForAnEmptyFrame) {
   const std::string dir = TempDir("save_empty");
