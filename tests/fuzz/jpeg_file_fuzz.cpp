@@ -9,7 +9,7 @@
 
 namespace {
 
-// One file per fuzzing process, rewritten for every input.
+// One file per fuzzing process, written for every input and removed after.
 const std::string& FilePath() {
   static const std::string path = "/tmp/fk_jpeg_file_fuzz." + std::to_string(getpid()) + ".jpg";
   return path;
@@ -28,5 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fk::fuzz::RunGuarded(args, [&](uint8_t* dst, int32_t dstSize) {
     return JPEGFileDecodeToRGB(path.c_str(), dst, dstSize, args.bgr);
   });
+  std::remove(FilePath().c_str());
   return 0;
 }
