@@ -116,9 +116,113 @@ FK_API IppStatus RGB24ToYV12(uint8_t* src, uint8_t* dst, int32_t width, int32_t 
 /* Flips, cut, crop, fill and image memory                                  */
 /* ------------------------------------------------------------------------ */
 
+/* Flips. Row steps are the row bytes rounded up to a multiple of 4
+ * (RGB24 3*width, RGB32 4*width, YUY2 2*width). FlipHorizontal* reverses
+ * the order of the rows (needs at least 2 rows), FlipVertical* the order of
+ * the pixels in every row (needs at least 2 pixels). The RGB32 flips move
+ * bytes 0..2 only: alpha stays in place, and the Ex forms leave the
+ * destination's alpha as it was. YUY2 is flipped as bytes. Return -8 for a
+ * null pointer and -6 for a size below the minimum, writing nothing. */
+FK_API IppStatus FlipHorizontalRGB24(uint8_t* frame, int32_t width, int32_t height);
+FK_API IppStatus FlipHorizontalRGB32(uint8_t* frame, int32_t width, int32_t height);
+FK_API IppStatus FlipHorizontalRGB32Ex(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height);
+FK_API IppStatus FlipHorizontalYUY2(uint8_t* frame, int32_t width, int32_t height);
+FK_API IppStatus FlipHorizontalYUY2Ex(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height);
+FK_API IppStatus FlipVerticalRGB24(uint8_t* frame, int32_t width, int32_t height);
+FK_API IppStatus FlipVerticalRGB32(uint8_t* frame, int32_t width, int32_t height);
+FK_API IppStatus FlipVerticalRGB32Ex(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height);
+
+/* Keeps the top-left (width - cutWidth) x (height - cutHeight) pixels of src
+ * in dst, whose rows are padded to a multiple of 4 bytes of the kept width;
+ * dst may equal src. Nothing is copied when either kept size is below 1. */
+FK_API void ImageCutRGB24(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst,
+                          int32_t cutWidth, int32_t cutHeight);
+FK_API void ImageCutRGB32(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst,
+                          int32_t cutWidth, int32_t cutHeight);
+/* Copies the rectangle of src into dst, whose rows are padded to a multiple
+ * of 4 bytes of the rectangle's width. The rectangle is not clipped; an
+ * empty one gives -6. The height is not used. */
+FK_API IppStatus Crop24(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst,
+                        const RECT* rect);
+FK_API IppStatus Crop32(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst,
+                        const RECT* rect);
+/* Fills the rectangle of an RGB24 frame with 0x00RRGGBB (bits 24..31
+ * ignored). The rectangle is not clipped; an empty one gives -6. */
+FK_API IppStatus FillColor(uint8_t* frame, int32_t width, int32_t height, const RECT* rect,
+                           uint32_t colour);
+
+/* Copies width x height three-byte pixels between caller steps. */
+FK_API IppStatus kxippiCopy_8u_C3R(const uint8_t* src, int32_t srcStep, uint8_t* dst,
+                                   int32_t dstStep, int32_t width, int32_t height);
+/* A 64-byte-aligned image of height rows of 3*width bytes rounded up to a
+ * multiple of 64 (written to *step); null with *step = 0 for a size below 1,
+ * null with nothing written for a null step pointer. Not cleared; release
+ * with kxippiFree. */
+FK_API uint8_t* kxippiMalloc_8u_C3(int32_t width, int32_t height, int32_t* step);
+/* Releases an image of kxippiMalloc_8u_C3 (or a work buffer the library
+ * handed out); null is ignored. */
+FK_API void kxippiFree(void* image);
+
 /* ------------------------------------------------------------------------ */
 /* Overlays                                                                 */
 /* ------------------------------------------------------------------------ */
+
+/* The overlay's top-left pixel lands on background pixel (x, y); nothing is
+ * clipped, the overlay must lie inside the background. Rows are padded to a
+ * multiple of 4 bytes of each frame's own width except in the S forms,
+ * which take both steps. The background height is not used.
+ *
+ * Blends: d' = d + ((s - d) * w >> 8), w the overlay's alpha (byte 3) or
+ * the global weight t. When both widths are multiples of 4 the blends run
+ * 16 pixels at a time and round (s - d) * w / 256 to nearest (ties to
+ * even) instead, so a byte may differ by one; the last width mod 16 pixels
+ * of each row keep the rule above. The functions without a status do
+ * nothing for a null pointer or an empty overlay. */
+
+/* Plain copy; returns -8 for a null pointer, -6 for an empty overlay. */
+FK_API IppStatus Draw_RGB24OnRGB24(const uint8_t* overlay, int32_t overlayWidth,
+                                   int32_t overlayHeight, uint8_t* background,
+                                   int32_t backgroundWidth, int32_t backgroundHeight, int32_t x,
+                                   int32_t y);
+FK_API IppStatus Draw_RGB24OnRGB24S(const uint8_t* overlay, int32_t overlayWidth,
+                                    int32_t overlayHeight, int32_t overlayStep,
+                                    uint8_t* background, int32_t backgroundWidth,
+                                    int32_t backgroundHeight, int32_t backgroundStep, int32_t x,
+                                    int32_t y);
+/* Per-pixel alpha blend of an RGB32 overlay onto RGB24. */
+FK_API void Draw_RGB32OnRGB24(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
+                              uint8_t* background, int32_t backgroundWidth,
+                              int32_t backgroundHeight, int32_t x, int32_t y);
+FK_API void Draw_RGB32OnRGB24S(const uint8_t* overlay, int32_t overlayWidth,
+                               int32_t overlayHeight, int32_t overlayStep, uint8_t* background,
+                               int32_t backgroundWidth, int32_t backgroundHeight,
+                               int32_t backgroundStep, int32_t x, int32_t y);
+/* Copies an RGB24 overlay into RGB32 with alpha 255. */
+FK_API void Draw_RGB24OnRGB32(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
+                              uint8_t* background, int32_t backgroundWidth,
+                              int32_t backgroundHeight, int32_t x, int32_t y);
+/* Blend of every byte with the weight t. */
+FK_API void Draw_RGB24OnRGB24_Transp(const uint8_t* overlay, int32_t overlayWidth,
+                                     int32_t overlayHeight, uint8_t* background,
+                                     int32_t backgroundWidth, int32_t backgroundHeight,
+                                     int32_t x, int32_t y, uint8_t t);
+/* Alpha blend with the weight floor(alpha * t / 256) (alpha * t / 65536
+ * rounded to nearest in the 16-pixel blocks). */
+FK_API void Draw_RGB32OnRGB24_Transp(const uint8_t* overlay, int32_t overlayWidth,
+                                     int32_t overlayHeight, uint8_t* background,
+                                     int32_t backgroundWidth, int32_t backgroundHeight,
+                                     int32_t x, int32_t y, uint8_t t);
+/* Composes the overlay over the background pixels it covers into the work
+ * frame (same place; colours premultiplied by alpha), then copies the whole
+ * work frame (4*workWidth by workHeight) over the background. */
+FK_API void Draw_RGB32OnRGB32(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
+                              uint8_t* background, int32_t backgroundWidth,
+                              int32_t backgroundHeight, int32_t x, int32_t y, uint8_t* work,
+                              int32_t workWidth, int32_t workHeight);
+/* Lowers the alpha of every pixel of an RGB32 frame by amount, clamped to
+ * 0..255. When the width is a multiple of 4, the first (width div 16) * 16
+ * pixels of each row use the low byte of amount only, floored at 0. */
+FK_API void Draw_RGB24_TraspChange(uint8_t* frame, int32_t width, int32_t height, int32_t amount);
 
 /* ------------------------------------------------------------------------ */
 /* Resize, letterbox, rotation, zoom and pan                                */
@@ -128,9 +232,81 @@ FK_API IppStatus RGB24ToYV12(uint8_t* src, uint8_t* dst, int32_t width, int32_t 
 /* Deinterlacing                                                            */
 /* ------------------------------------------------------------------------ */
 
+/* Deinterlace an RGB24 frame (rows of 3*width bytes without gaps) in place
+ * through a caller scratch frame of the same size. The even rows stay; the
+ * odd rows are rebuilt from the rows three above to three below them, and
+ * where the old odd row's vertical detail |d| lies below `threshold` the
+ * result stays within its two kept neighbours (0 confines nothing, above
+ * 2040 confines everything). Height even and at least 8. Returns the
+ * filter's status (-8 null frame or scratch, -6 a size it refuses; the frame
+ * is then untouched), else that of copying the scratch back (0). */
+FK_API IppStatus EffectDeinterlaceCAVT(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch,
+                                       uint16_t threshold);
+
+/* Vertical three-tap filter of an RGB24 frame (rows of 3*width bytes without
+ * gaps) in place through a caller scratch frame: every row but the first and
+ * last becomes ((above + below)*w + row*c) >> 8 with c = min(centreWeight,
+ * 256) and w = (256 - c) >> 1 (128: the 1-2-1 kernel; 0: the mean of the
+ * neighbours; 256 and above: unchanged). Height at least 3. Returns as
+ * EffectDeinterlaceCAVT does. */
+FK_API IppStatus EffectDeinterlaceTriangle(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch,
+                                           uint32_t centreWeight);
+
+/* Parameters of the blend deinterlacer (24 bytes): two motion thresholds and
+ * the spatial weights (fractions, 0.0 to 1.0) reached at them. Motion below
+ * the weight line's zero takes the median of the byte and its two kept
+ * neighbours, motion where the line reaches 1.0 the directional spatial
+ * interpolation, and motion in between a mix. */
+typedef struct BlendParams {
+  int32_t thresholds[2];
+  double constants[2];
+} BlendParams;
+
+/* Motion-adaptive deinterlacing of the current of three packed 24-bit frames
+ * (sharing srcStep) into pDst (dstStep): the even rows of pCur are copied,
+ * every odd row with a row below it is rebuilt byte by byte from pPrev, pCur
+ * and pNext, and a last odd row is copied. Width at least 1, height at least
+ * 3. Returns 0, -8 (a null pointer), -6 (a size refused) or -9 (out of
+ * memory); nothing is written on an error. */
+FK_API int32_t EffectDeinterlaceBlend(uint8_t* pNext, uint8_t* pCur, uint8_t* pPrev, uint8_t* pDst, int32_t width,
+                                      int32_t height, int32_t srcStep, int32_t dstStep, const BlendParams* pParams);
+
 /* ------------------------------------------------------------------------ */
 /* Denoising                                                                */
 /* ------------------------------------------------------------------------ */
+
+/* The denoisers work in place on an RGB24 frame seen as one plane of
+ * 3*width bytes by height rows: the three colour bytes of a pixel are
+ * neighbouring samples of that plane. They allocate their scratch memory on
+ * every call and release it before returning; when an allocation fails the
+ * frame is left as it was. */
+
+/* A 40-byte block that EffectDenoiseCAST takes by value and does not read. */
+typedef struct DenoiseCASTReserved {
+  uint8_t bytes[40];
+} DenoiseCASTReserved;
+
+/* CAST spatio-temporal denoising of `current` against `previous` (same
+ * layout and row step; may be null), both at row step `step` (at least
+ * 3*width). The plane is cut into blocks of 4 bytes by 4 rows: a block in
+ * which no byte differs from the previous frame by more than 16 becomes
+ * (64*current + 192*previous + 128) >> 8; every other block, and every block
+ * when `previous` is null, takes the 3x3 mean of the neighbouring bytes that
+ * differ from the centre by less than 12, with the centre weighted 16/256. */
+FK_API void EffectDenoiseCAST(uint8_t* current, const uint8_t* previous, int32_t width,
+                              int32_t height, int32_t step, DenoiseCASTReserved block);
+
+/* Edge-preserving smoothing of an RGB24 frame (row step 3*width, in place):
+ * the plane is blurred 3x3, positions where the blurred plane changes by at
+ * least `threshold` along a diagonal become edges and keep their value, the
+ * other samples take the mean of their non-edge 3x3 neighbours. The first
+ * and last rows and columns of the plane are kept. A threshold of 0 leaves
+ * the frame unchanged; so does a negative one on the baseline processor
+ * level, while the vector levels then compare with 1 in the groups of 16, 8
+ * and 4 positions of each row and keep only the last few positions. Frames
+ * of fewer than 3 rows are left as they are. `spare` is not read. */
+FK_API void EffectDenoiseSNR(uint8_t* frame, int32_t width, int32_t height, uint8_t* spare,
+                             int32_t threshold);
 
 /* ------------------------------------------------------------------------ */
 /* Still images: JPEG                                                       */

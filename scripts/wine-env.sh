@@ -11,7 +11,6 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 wineserver -p 60 >/dev/null 2>&1 || true
-# Start Wine's own services now, with nothing of the caller's attached: the
-# first program of a server session starts them, and they would otherwise
-# keep that program's output pipe (a test runner's) open after it exits.
-wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+# Start Wine's own services now, detached from any test's output: a service
+# started by the first test would inherit that test's pipes and hold them open.
+wine wineboot >/dev/null 2>&1 </dev/null || true

@@ -6,7 +6,7 @@
 #include "ipp/checks.h"
 #include "ipp/ipp.h"
 
-#include "ipp/simd/vec.h"
+#include "dispatch/simd/vec.h"
 
 namespace FK_SIMD_NS {
 
@@ -25,14 +25,15 @@ inline void Decode422Pixel(int32_t y, int32_t u, int32_t v, Ipp8u* __restrict ou
   out[2] = Clamp255((luma + 104595 * v) >> 16);
 }
 
-#if FK_HAVE_VEC
+#if defined(__SSSE3__)
 // The vector form of the same integer formulas. Each 16.16 product is split
 // into a multiple of 65536, added after the shift, and a 16-bit remainder
 // that a 16-bit multiply-add handles exactly:
 //   76284 = 65536 + 10748, 132186 = 2*65536 + 1114,
 //   -53281 = -65536 + 12255, 104595 = 2*65536 - 26477,
 // and (a*65536 + b) >> 16 = a + (b >> 16) for the arithmetic shift.
-using namespace vec;
+using V = VWide;
+constexpr int kLanes = kWideLanes;
 
 // Stores 8 blue, green and red bytes (low halves of b, g, r) as 24 bytes of
 // blue-green-red pixels.
@@ -56,36 +57,36 @@ inline void StoreBgrLanes(V b, V g, V r, Ipp8u* d) {
 // (madd of the 16-bit pairs (x, y) with coeffs + k) >> 16, packed back to
 // 16 bits (the values are small).
 inline V MaddShift(V x, V y, V coeffs, V k) {
-  const V lo = Srai32<16>(Add32(Madd16(Unpacklo16(x, y), coeffs), k));
-  const V hi = Srai32<16>(Add32(Madd16(Unpackhi16(x, y), coeffs), k));
+  const V lo = Srai32<16>(Add32(Madd16(UnpackLo16(x, y), coeffs), k));
+  const V hi = Srai32<16>(Add32(Madd16(UnpackHi16(x, y), coeffs), k));
   return Packs32(lo, hi);
 }
 
 // Packed blue, green and red bytes of 8 pixels a lane from their 16-bit Y, u, v.
 inline void DecodeYuv(V y, V u, V v, V& b, V& g, V& r) {
-  const V k = Set1x32(-1187776), zero = Zero();
-  const V tb = MaddShift(y, u, Pair16(10748, 1114), k);
-  const V cyu = Pair16(10748, -25690), cv = Pair16(12255, 0);
-  const V tgl = Srai32<16>(Add32(Add32(Madd16(Unpacklo16(y, u), cyu), Madd16(Unpacklo16(v, zero), cv)), k));
-  const V tgh = Srai32<16>(Add32(Add32(Madd16(Unpackhi16(y, u), cyu), Madd16(Unpackhi16(v, zero), cv)), k));
-  const V tr = MaddShift(y, v, Pair16(10748, -26477), k);
+  const V k = Splat32(V{}, -1187776), zero = Zero(V{});
+  const V tb = MaddShift(y, u, Pair16(V{}, 10748, 1114), k);
+  const V cyu = Pair16(V{}, 10748, -25690), cv = Pair16(V{}, 12255, 0);
+  const V tgl = Srai32<16>(Add32(Add32(Madd16(UnpackLo16(y, u), cyu), Madd16(UnpackLo16(v, zero), cv)), k));
+  const V tgh = Srai32<16>(Add32(Add32(Madd16(UnpackHi16(y, u), cyu), Madd16(UnpackHi16(v, zero), cv)), k));
+  const V tr = MaddShift(y, v, Pair16(V{}, 10748, -26477), k);
   b = Add16(Add16(y, Add16(u, u)), tb);
   g = Add16(Sub16(y, v), Packs32(tgl, tgh));
   r = Add16(Add16(y, Add16(v, v)), tr);
-  b = Packus16(b, b);
-  g = Packus16(g, g);
-  r = Packus16(r, r);
+  b = PackUs16(b, b);
+  g = PackUs16(g, g);
+  r = PackUs16(r, r);
 }
 
 // 8 pixels (16 YUY2 bytes) a lane per step; returns the pixels done.
 int32_t Decode422Vector(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t width) {
   static constexpr int8_t kU[16] = {0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13};
   static constexpr int8_t kV[16] = {2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15};
-  const V mask = Set1x16(0x00FF), c128 = Set1x16(128), pu = Pattern(kU), pv = Pattern(kV);
+  const V mask = Splat16(V{}, 0x00FF), c128 = Splat16(V{}, 128), pu = Pattern(V{}, kU), pv = Pattern(V{}, kV);
   constexpr int32_t kPixels = 8 * kLanes;
   int32_t x = 0;
   for (; x + kPixels <= width; x += kPixels) {
-    const V in = Load(s + 2 * x);
+    const V in = Load(s + 2 * x, V{});
     const V uv = Sub16(Srli16<8>(in), c128);  // u0 v0 u1 v1 ...
     V b, g, r;
     DecodeYuv(And(in, mask), Shuffle8(uv, pu), Shuffle8(uv, pv), b, g, r);
@@ -97,7 +98,7 @@ int32_t Decode422Vector(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t 
 
 void Decode422Row(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t width) {
   int32_t done = 0;
-#if FK_HAVE_VEC
+#if defined(__SSSE3__)
   done = Decode422Vector(s, d, width);
 #endif
   const int32_t pairs = width / 2;
@@ -117,7 +118,7 @@ inline int32_t Luma422(int32_t b, int32_t g, int32_t r) {
   return (6423 * b + 33030 * g + 16843 * r + 1081344) >> 16;
 }
 
-#if FK_HAVE_VEC
+#if defined(__SSSE3__)
 // Loads 8 blue-green-red pixels (24 bytes, nothing beyond) a lane, pixels
 // 8i..8i+7 in lane i, as three vectors of 16-bit samples.
 inline void LoadBgr(const Ipp8u* p, V& b, V& g, V& r) {
@@ -128,19 +129,19 @@ inline void LoadBgr(const Ipp8u* p, V& b, V& g, V& r) {
   static constexpr int8_t kR0[16] = {2, -1, 5, -1, 8, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   static constexpr int8_t kR1[16] = {-1, -1, -1, -1, -1, -1, 3, -1, 6, -1, 9, -1, 12, -1, 15, -1};
   // Pixels 0..2 of a lane from a (byte 3k+c), pixels 3..7 from c (byte 3k+c-8).
-  const V a = LoadLanes(p, p + 24), c = LoadLanes(p + 8, p + 32);
-  b = Or(Shuffle8(a, Pattern(kB0)), Shuffle8(c, Pattern(kB1)));
-  g = Or(Shuffle8(a, Pattern(kG0)), Shuffle8(c, Pattern(kG1)));
-  r = Or(Shuffle8(a, Pattern(kR0)), Shuffle8(c, Pattern(kR1)));
+  const V a = LoadLanes(p, p + 24, V{}), c = LoadLanes(p + 8, p + 32, V{});
+  b = Or(Shuffle8(a, Pattern(V{}, kB0)), Shuffle8(c, Pattern(V{}, kB1)));
+  g = Or(Shuffle8(a, Pattern(V{}, kG0)), Shuffle8(c, Pattern(V{}, kG1)));
+  r = Or(Shuffle8(a, Pattern(V{}, kR0)), Shuffle8(c, Pattern(V{}, kR1)));
 }
 
 // (kb*b + 33030*g + kr*r + 1081344) >> 16 as 16-bit lanes; 33030 = 2*16515
 // is applied to 2g so that every factor fits in 16 bits.
 inline V Luma(V b, V g, V r, int16_t kb, int16_t kr) {
-  const V g2 = Add16(g, g), zero = Zero(), k = Set1x32(1081344);
-  const V cbg = Pair16(kb, 16515), cr = Pair16(kr, 0);
-  const V lo = Srai32<16>(Add32(Add32(Madd16(Unpacklo16(b, g2), cbg), Madd16(Unpacklo16(r, zero), cr)), k));
-  const V hi = Srai32<16>(Add32(Add32(Madd16(Unpackhi16(b, g2), cbg), Madd16(Unpackhi16(r, zero), cr)), k));
+  const V g2 = Add16(g, g), zero = Zero(V{}), k = Splat32(V{}, 1081344);
+  const V cbg = Pair16(V{}, kb, 16515), cr = Pair16(V{}, kr, 0);
+  const V lo = Srai32<16>(Add32(Add32(Madd16(UnpackLo16(b, g2), cbg), Madd16(UnpackLo16(r, zero), cr)), k));
+  const V hi = Srai32<16>(Add32(Add32(Madd16(UnpackHi16(b, g2), cbg), Madd16(UnpackHi16(r, zero), cr)), k));
   return Packs32(lo, hi);
 }
 
@@ -149,12 +150,12 @@ inline V Luma(V b, V g, V r, int16_t kb, int16_t kr) {
 template <int Shift>
 inline V Chroma(V x, V y, V z, int16_t k0, int16_t k1, int16_t k2, int32_t k) {
   const V xy = Or(x, Slli32<16>(y));
-  const V v = Add32(Add32(Madd16(xy, Pair16(k0, k1)), Madd16(z, Pair16(k2, 0))), Set1x32(k));
-  return And(Srai32<Shift>(v), Set1x32(255));
+  const V v = Add32(Add32(Madd16(xy, Pair16(V{}, k0, k1)), Madd16(z, Pair16(V{}, k2, 0))), Splat32(V{}, k));
+  return And(Srai32<Shift>(v), Splat32(V{}, 255));
 }
 
 int32_t Encode422Vector(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t width) {
-  const V ones = Set1x16(1);
+  const V ones = Splat16(V{}, 1);
   constexpr int32_t kPixels = 8 * kLanes;
   int32_t x = 0;
   for (; x + kPixels <= width; x += kPixels) {
@@ -164,7 +165,7 @@ int32_t Encode422Vector(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t 
     const V sb = Madd16(b, ones), sg = Madd16(g, ones), sr = Madd16(r, ones);
     const V u = Chroma<17>(sb, sg, sr, 28770, -19071, -9699, -16760832);
     const V v = Chroma<17>(sr, sg, sb, 28770, -24117, -4653, -16760832);
-    const V uv = Packs32(Unpacklo32(u, v), Unpackhi32(u, v));
+    const V uv = Packs32(UnpackLo32(u, v), UnpackHi32(u, v));
     Store(d + 2 * x, Or(y, Slli16<8>(uv)));
   }
   return x;
@@ -173,7 +174,7 @@ int32_t Encode422Vector(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t 
 
 void Encode422Row(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t width) {
   int32_t done = 0;
-#if FK_HAVE_VEC
+#if defined(__SSSE3__)
   done = Encode422Vector(s, d, width);
 #endif
   const int32_t pairs = width / 2;
@@ -205,7 +206,7 @@ inline void Decode420Pixel(int32_t y, int32_t c1, int32_t c2, Ipp8u* __restrict 
   out[2] = Clamp255((luma + 133169 * c1 + 32768) >> 16);
 }
 
-#if FK_HAVE_VEC
+#if defined(__SSSE3__)
 // Vector 4:2:0 decoding, 16 pixels of two rows a lane per step, with the
 // products split as above: 74711 = 65536 + 9175, -38076 = -65536 + 27460,
 // 133169 = 2*65536 + 2097. The chroma terms are shared by both rows.
@@ -214,9 +215,9 @@ struct ChromaTerms {
 };
 
 inline ChromaTerms Chroma420(V c1, V c2) {
-  const V zero = Zero(), half = Set1x32(32768);
-  return ChromaTerms{c1, c2, MaddShift(c2, zero, Pair16(9175, 0), half),
-                     MaddShift(c2, c1, Pair16(27460, -25821), zero), MaddShift(c1, zero, Pair16(2097, 0), half)};
+  const V zero = Zero(V{}), half = Splat32(V{}, 32768);
+  return ChromaTerms{c1, c2, MaddShift(c2, zero, Pair16(V{}, 9175, 0), half),
+                     MaddShift(c2, c1, Pair16(V{}, 27460, -25821), zero), MaddShift(c1, zero, Pair16(V{}, 2097, 0), half)};
 }
 
 // 8 pixels a lane: lane i to d + 48*i (the lanes hold pixels 16 apart).
@@ -224,26 +225,26 @@ inline void Decode420Pixels(V y, const ChromaTerms& t, Ipp8u* d) {
   const V b = Add16(Add16(y, t.c2), t.tb);
   const V g = Add16(Sub16(y, t.c2), t.tg);
   const V r = Add16(Add16(y, Add16(t.c1, t.c1)), t.tr);
-  const V pb = Packus16(b, b), pg = Packus16(g, g), pr = Packus16(r, r);
+  const V pb = PackUs16(b, b), pg = PackUs16(g, g), pr = PackUs16(r, r);
   for (int i = 0; i < kLanes; ++i) StoreBgr8(Lane(pb, i), Lane(pg, i), Lane(pr, i), d + 48 * i);
 }
 
 int32_t Decode420Vector(const Ipp8u* __restrict y0, const Ipp8u* __restrict y1, const Ipp8u* __restrict p1,
                         const Ipp8u* __restrict p2, Ipp8u* __restrict d0, Ipp8u* __restrict d1, int32_t blocks) {
-  const V zero = Zero(), c128 = Set1x16(128);
+  const V zero = Zero(V{}), c128 = Splat16(V{}, 128);
   constexpr int32_t kBlocks = 8 * kLanes;
   int32_t i = 0;
   for (; i + kBlocks <= blocks; i += kBlocks) {
     // Lane j holds the chroma of blocks i+8j..i+8j+7 and the luma of pixels 16j..16j+15.
-    const V c1 = Sub16(Unpacklo8(LoadLanes64(p1 + i, p1 + i + 8), zero), c128);
-    const V c2 = Sub16(Unpacklo8(LoadLanes64(p2 + i, p2 + i + 8), zero), c128);
-    const ChromaTerms lo = Chroma420(Unpacklo16(c1, c1), Unpacklo16(c2, c2));
-    const ChromaTerms hi = Chroma420(Unpackhi16(c1, c1), Unpackhi16(c2, c2));
-    const V a = Load(y0 + 2 * i), b = Load(y1 + 2 * i);
-    Decode420Pixels(Unpacklo8(a, zero), lo, d0 + 6 * i);
-    Decode420Pixels(Unpackhi8(a, zero), hi, d0 + 6 * i + 24);
-    Decode420Pixels(Unpacklo8(b, zero), lo, d1 + 6 * i);
-    Decode420Pixels(Unpackhi8(b, zero), hi, d1 + 6 * i + 24);
+    const V c1 = Sub16(UnpackLo8(LoadLanes64(p1 + i, p1 + i + 8, V{}), zero), c128);
+    const V c2 = Sub16(UnpackLo8(LoadLanes64(p2 + i, p2 + i + 8, V{}), zero), c128);
+    const ChromaTerms lo = Chroma420(UnpackLo16(c1, c1), UnpackLo16(c2, c2));
+    const ChromaTerms hi = Chroma420(UnpackHi16(c1, c1), UnpackHi16(c2, c2));
+    const V a = Load(y0 + 2 * i, V{}), b = Load(y1 + 2 * i, V{});
+    Decode420Pixels(UnpackLo8(a, zero), lo, d0 + 6 * i);
+    Decode420Pixels(UnpackHi8(a, zero), hi, d0 + 6 * i + 24);
+    Decode420Pixels(UnpackLo8(b, zero), lo, d1 + 6 * i);
+    Decode420Pixels(UnpackHi8(b, zero), hi, d1 + 6 * i + 24);
   }
   return i;
 }
@@ -253,7 +254,7 @@ void Decode420RowPair(const Ipp8u* __restrict y0, const Ipp8u* __restrict y1,
                       const Ipp8u* __restrict p1, const Ipp8u* __restrict p2,
                       Ipp8u* __restrict d0, Ipp8u* __restrict d1, int32_t blocks) {
   int32_t done = 0;
-#if FK_HAVE_VEC
+#if defined(__SSSE3__)
   done = Decode420Vector(y0, y1, p1, p2, d0, d1, blocks);
 #endif
   for (int32_t i = done; i < blocks; ++i) {
@@ -269,10 +270,10 @@ inline int32_t Luma420(int32_t byte0, int32_t byte1, int32_t byte2) {
   return (16843 * byte0 + 33030 * byte1 + 6423 * byte2 + 1081344) >> 16;
 }
 
-#if FK_HAVE_VEC
+#if defined(__SSSE3__)
 int32_t Encode420Vector(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1, Ipp8u* __restrict y0,
                         Ipp8u* __restrict y1, Ipp8u* __restrict p1, Ipp8u* __restrict p2, int32_t blocks) {
-  const V ones = Set1x16(1);
+  const V ones = Splat16(V{}, 1);
   constexpr int32_t kBlocks = 4 * kLanes;
   int32_t i = 0;
   for (; i + kBlocks <= blocks; i += kBlocks) {
@@ -280,12 +281,12 @@ int32_t Encode420Vector(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1, 
     LoadBgr(s0 + 6 * i, b0, g0, r0);
     LoadBgr(s1 + 6 * i, b1, g1, r1);
     const V ya = Luma(b0, g0, r0, 16843, 6423), yb = Luma(b1, g1, r1, 16843, 6423);
-    const V pa = Packus16(ya, ya), pb = Packus16(yb, yb);
+    const V pa = PackUs16(ya, ya), pb = PackUs16(yb, yb);
     const V sb = Madd16(Add16(b0, b1), ones), sg = Madd16(Add16(g0, g1), ones), sr = Madd16(Add16(r0, r1), ones);
     const V c1 = Chroma<18>(sr, sg, sb, 28770, -19071, -9699, -33521664);
     const V c2 = Chroma<18>(sb, sg, sr, 28770, -24117, -4653, -33521664);
     const V c16 = Packs32(c1, c2);
-    const V c8 = Packus16(c16, c16);
+    const V c8 = PackUs16(c16, c16);
     for (int l = 0; l < kLanes; ++l) {
       _mm_storel_epi64(reinterpret_cast<__m128i*>(y0 + 2 * i + 8 * l), Lane(pa, l));
       _mm_storel_epi64(reinterpret_cast<__m128i*>(y1 + 2 * i + 8 * l), Lane(pb, l));
@@ -303,7 +304,7 @@ void Encode420RowPair(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1, Ip
                       Ipp8u* __restrict y1, Ipp8u* __restrict p1, Ipp8u* __restrict p2,
                       int32_t blocks) {
   int32_t done = 0;
-#if FK_HAVE_VEC
+#if defined(__SSSE3__)
   done = Encode420Vector(s0, s1, y0, y1, p1, p2, blocks);
 #endif
   for (int32_t i = done; i < blocks; ++i) {

@@ -5,7 +5,7 @@
 #include "ipp/checks.h"
 #include "ipp/ipp.h"
 
-#include "ipp/simd/vec.h"
+#include "dispatch/simd/vec.h"
 
 namespace FK_SIMD_NS {
 
@@ -64,16 +64,17 @@ IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int3
     const Ipp8u* __restrict s = Row(src, srcStep, y);
     Ipp8u* __restrict d = Row(dst, dstStep, y);
     int32_t x = 0;
-#if FK_HAVE_VEC
+#if defined(__SSSE3__)
     // 4 pixels a lane per step from 16-byte loads that stay in the row.
-    using namespace vec;
+    using V = VWide;
+    constexpr int kLanes = kWideLanes;
     static constexpr int8_t kSpread[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
-    const V spread = Pattern(kSpread), alpha = Set1x32(int32_t(0xFF000000u));
+    const V spread = Pattern(V{}, kSpread), alpha = Splat32(V{}, int32_t(0xFF000000u));
     constexpr int32_t kPixels = 4 * kLanes;
     for (; x + kPixels + 2 <= size.width; x += kPixels) {
-      const V px = Shuffle8(LoadLanes(s + 3 * x, s + 3 * x + 12), spread);
+      const V px = Shuffle8(LoadLanes(s + 3 * x, s + 3 * x + 12, V{}), spread);
       Ipp8u* out = d + 4 * x;
-      Store(out, Or(px, And(Load(out), alpha)));
+      Store(out, Or(px, And(Load(out, V{}), alpha)));
     }
 #endif
     for (; x < size.width; ++x) {

@@ -1,5 +1,11 @@
 // Mirror operations, compiled once per target.
+#include <cstdint>
 #include <cstring>
+
+#include <emmintrin.h>
+#if defined(__SSSE3__)
+#include <tmmintrin.h>
+#endif
 
 #include "dispatch/dispatch.h"
 #include "ipp/checks.h"
@@ -18,23 +24,128 @@ IppStatus CheckMirror(IppiSize size, int32_t axis) {
   return ippStsMirrorFlipErr;
 }
 
-// Bytes of a pixel that move: all of them, or 3 of 4 for AC4.
+// Four-byte pixels whose bytes 0..2 move and byte 3 stays: handled as
+// 32-bit words, merged under this mask, which the compiler vectorises.
+constexpr uint32_t kColour = 0x00FFFFFFu;
+
+inline uint32_t LoadWord(const Ipp8u* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline void StoreWord(Ipp8u* p, uint32_t v) { std::memcpy(p, &v, 4); }
+// The colour bytes of `from` with the alpha byte of `into`.
+inline uint32_t Merge(uint32_t from, uint32_t into) { return (from & kColour) | (into & ~kColour); }
+
+#if defined(__SSSE3__)
+// Reverses the order of 16 three-byte pixels held in three vectors: output
+// byte 3k + c is input byte 3(15 - k) + c. Output vector j takes bytes of
+// the input vectors named by kSources.
+struct Rgb24Reverse {
+  __m128i mask[3][3];
+  Rgb24Reverse() {
+    alignas(16) int8_t m[3][3][16];
+    for (int j = 0; j < 3; ++j)
+      for (int b = 0; b < 16; ++b) {
+        const int out = 16 * j + b, in = 3 * (15 - out / 3) + out % 3;
+        for (int v = 0; v < 3; ++v) m[j][v][b] = int8_t(in / 16 == v ? in % 16 : -1);
+      }
+    for (int j = 0; j < 3; ++j)
+      for (int v = 0; v < 3; ++v) mask[j][v] = _mm_load_si128(reinterpret_cast<const __m128i*>(m[j][v]));
+  }
+  // Output 0 takes input vectors 1 and 2, output 1 all three, output 2
+  // vectors 0 and 1.
+  void Apply(const Ipp8u* src, __m128i out[3]) const {
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+    const __m128i v2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+    out[0] = _mm_or_si128(_mm_shuffle_epi8(v1, mask[0][1]), _mm_shuffle_epi8(v2, mask[0][2]));
+    out[1] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v0, mask[1][0]), _mm_shuffle_epi8(v1, mask[1][1])),
+                          _mm_shuffle_epi8(v2, mask[1][2]));
+    out[2] = _mm_or_si128(_mm_shuffle_epi8(v0, mask[2][0]), _mm_shuffle_epi8(v1, mask[2][1]));
+  }
+};
+
+inline void Store3(Ipp8u* p, const __m128i v[3]) {
+  for (int j = 0; j < 3; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * j), v[j]);
+}
+
+// Swaps 16-pixel blocks from both ends of the row, each reversed; returns
+// the number of pixels done at each end.
+int32_t ReverseRgb24Blocks(Ipp8u* row, int32_t width, const Rgb24Reverse& r) {
+  int32_t i = 0;
+  for (; 2 * i + 32 <= width; i += 16) {
+    Ipp8u* left = row + int64_t(i) * 3;
+    Ipp8u* right = row + int64_t(width - 16 - i) * 3;
+    __m128i a[3], b[3];
+    r.Apply(left, a);
+    r.Apply(right, b);
+    Store3(left, b);
+    Store3(right, a);
+  }
+  return i;
+}
+#endif
+
+// Four four-byte pixels in reverse order.
+inline __m128i Reverse4(const Ipp8u* p) {
+  return _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _MM_SHUFFLE(0, 1, 2, 3));
+}
+// The colour bytes of `from` with the alpha bytes found at p, stored at p.
+inline void StoreMerged(Ipp8u* p, __m128i from, __m128i colour) {
+  const __m128i into = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                   _mm_or_si128(_mm_and_si128(from, colour), _mm_andnot_si128(colour, into)));
+}
+
 template <int Bytes, int Moved>
 void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width) {
-  Ipp8u* a = row;
-  Ipp8u* b = row + int64_t(width - 1) * Bytes;
-  for (int32_t i = 0; i < width / 2; ++i, a += Bytes, b -= Bytes)
-    for (int k = 0; k < Moved; ++k) {
-      const Ipp8u t = a[k];
-      a[k] = b[k];
-      b[k] = t;
+  if constexpr (Bytes == 4 && Moved == 3) {
+    // Blocks of four pixels from both ends, then the middle one by one.
+    const __m128i colour = _mm_set1_epi32(int32_t(kColour));
+    int32_t i = 0;
+    for (; 2 * i + 8 <= width; i += 4) {
+      Ipp8u* left = row + 4 * int64_t(i);
+      Ipp8u* right = row + 4 * int64_t(width - 4 - i);
+      const __m128i a = Reverse4(left), b = Reverse4(right);
+      StoreMerged(left, b, colour);
+      StoreMerged(right, a, colour);
     }
+    for (int32_t j = width - 1 - i; i < j; ++i, --j) {
+      const uint32_t a = LoadWord(row + 4 * int64_t(i)), b = LoadWord(row + 4 * int64_t(j));
+      StoreWord(row + 4 * int64_t(i), Merge(b, a));
+      StoreWord(row + 4 * int64_t(j), Merge(a, b));
+    }
+  } else {
+    int32_t first = 0;
+#if defined(__SSSE3__)
+    if constexpr (Bytes == 3) {
+      static const Rgb24Reverse reverse;
+      first = ReverseRgb24Blocks(row, width, reverse);
+    }
+#endif
+    Ipp8u* a = row + int64_t(first) * Bytes;
+    Ipp8u* b = row + int64_t(width - 1 - first) * Bytes;
+    for (int32_t i = first; i < width / 2; ++i, a += Bytes, b -= Bytes)
+      for (int k = 0; k < Moved; ++k) {
+        const Ipp8u t = a[k];
+        a[k] = b[k];
+        b[k] = t;
+      }
+  }
 }
 
 template <int Bytes, int Moved>
 void ReverseRow(const Ipp8u* __restrict src, Ipp8u* __restrict dst, int32_t width) {
-  for (int32_t i = 0; i < width; ++i)
-    for (int k = 0; k < Moved; ++k) dst[int64_t(width - 1 - i) * Bytes + k] = src[int64_t(i) * Bytes + k];
+  if constexpr (Bytes == 4 && Moved == 3) {
+    for (int32_t i = 0; i < width; ++i) {
+      Ipp8u* d = dst + 4 * int64_t(width - 1 - i);
+      StoreWord(d, Merge(LoadWord(src + 4 * int64_t(i)), LoadWord(d)));
+    }
+  } else {
+    for (int32_t i = 0; i < width; ++i)
+      for (int k = 0; k < Moved; ++k) dst[int64_t(width - 1 - i) * Bytes + k] = src[int64_t(i) * Bytes + k];
+  }
 }
 
 template <int Bytes, int Moved>
@@ -47,12 +158,11 @@ void SwapRows(Ipp8u* __restrict a, Ipp8u* __restrict b, int32_t width) {
       b[i] = t;
     }
   } else {
-    for (int32_t i = 0; i < width; ++i)
-      for (int k = 0; k < Moved; ++k) {
-        const Ipp8u t = a[Bytes * i + k];
-        a[Bytes * i + k] = b[Bytes * i + k];
-        b[Bytes * i + k] = t;
-      }
+    for (int32_t i = 0; i < width; ++i) {
+      const uint32_t x = LoadWord(a + 4 * int64_t(i)), y = LoadWord(b + 4 * int64_t(i));
+      StoreWord(a + 4 * int64_t(i), Merge(y, x));
+      StoreWord(b + 4 * int64_t(i), Merge(x, y));
+    }
   }
 }
 
@@ -62,7 +172,7 @@ void CopyPixels(const Ipp8u* __restrict src, Ipp8u* __restrict dst, int32_t widt
     std::memcpy(dst, src, size_t(width) * Bytes);
   } else {
     for (int32_t i = 0; i < width; ++i)
-      for (int k = 0; k < Moved; ++k) dst[Bytes * i + k] = src[Bytes * i + k];
+      StoreWord(dst + 4 * int64_t(i), Merge(LoadWord(src + 4 * int64_t(i)), LoadWord(dst + 4 * int64_t(i))));
   }
 }
 

@@ -1,0 +1,20 @@
+// Scratch allocation of the denoising front ends. Every allocation they make
+// passes through here, so that tests can refuse one of them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fk::denoise {
+
+// The image allocators of our image layer (64-byte aligned, rows padded to
+// a multiple of 64 bytes), and the runtime's malloc.
+uint8_t* ScratchImageC1(int32_t width, int32_t height, int32_t* step);
+uint8_t* ScratchImageC3(int32_t width, int32_t height, int32_t* step);
+void* ScratchMalloc(size_t bytes);
+
+// For tests: the nth scratch allocation from now on this thread (1 = the
+// next one) fails as if memory were short; 0 refuses none. Not exported.
+void FailScratchAllocationForTesting(int nth);
+
+}  // namespace fk::denoise

@@ -1,0 +1,249 @@
+// Small vector vocabulary shared by kernels: one set of
+// overloads on 16-byte registers and, in the AVX2 build, on 32-byte ones.
+// Included by simd sources only, so every copy carries its target's flags.
+// Vector code exists in the builds from SSE3 up; the base build is scalar.
+#pragma once
+
+#include <cstdint>
+
+#include "dispatch/dispatch.h"
+
+#if defined(__SSE3__)
+#include <immintrin.h>
+
+// The register types serve as template arguments; their alignment attributes
+// do not matter there.
+#pragma GCC diagnostic ignored "-Wignored-attributes"
+
+namespace FK_SIMD_NS {
+namespace {
+
+using V128 = __m128i;
+
+inline V128 Load(const uint8_t* p, V128) { return _mm_loadu_si128(reinterpret_cast<const V128*>(p)); }
+inline void Store(uint8_t* p, V128 v) { _mm_storeu_si128(reinterpret_cast<V128*>(p), v); }
+inline V128 Splat8(V128, int v) { return _mm_set1_epi8(char(v)); }
+inline V128 Splat16(V128, int v) { return _mm_set1_epi16(short(v)); }
+inline V128 Zero(V128) { return _mm_setzero_si128(); }
+inline V128 SubsU8(V128 a, V128 b) { return _mm_subs_epu8(a, b); }
+inline V128 Add8(V128 a, V128 b) { return _mm_add_epi8(a, b); }
+inline V128 Sub8(V128 a, V128 b) { return _mm_sub_epi8(a, b); }
+inline V128 Add16(V128 a, V128 b) { return _mm_add_epi16(a, b); }
+inline V128 Sub16(V128 a, V128 b) { return _mm_sub_epi16(a, b); }
+inline V128 Mullo16(V128 a, V128 b) { return _mm_mullo_epi16(a, b); }
+inline V128 MulhiU16(V128 a, V128 b) { return _mm_mulhi_epu16(a, b); }
+template <int N>
+inline V128 Srli16(V128 a) {
+  return _mm_srli_epi16(a, N);
+}
+template <int N>
+inline V128 Slli16(V128 a) {
+  return _mm_slli_epi16(a, N);
+}
+inline V128 And(V128 a, V128 b) { return _mm_and_si128(a, b); }
+inline V128 AndNot(V128 a, V128 b) { return _mm_andnot_si128(a, b); }  // ~a & b
+inline V128 Or(V128 a, V128 b) { return _mm_or_si128(a, b); }
+inline V128 Xor(V128 a, V128 b) { return _mm_xor_si128(a, b); }
+inline V128 CmpEq8(V128 a, V128 b) { return _mm_cmpeq_epi8(a, b); }
+inline V128 UnpackLo8(V128 a, V128 b) { return _mm_unpacklo_epi8(a, b); }
+inline V128 UnpackHi8(V128 a, V128 b) { return _mm_unpackhi_epi8(a, b); }
+inline V128 PackUs16(V128 a, V128 b) { return _mm_packus_epi16(a, b); }
+inline V128 AbsDiffU8(V128 a, V128 b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
+// mask ? a : b, the mask holding whole 0x00 or 0xFF bytes.
+inline V128 Select(V128 mask, V128 a, V128 b) {
+#if defined(__SSE4_1__)
+  return _mm_blendv_epi8(b, a, mask);
+#else
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+#endif
+}
+inline V128 Splat32(V128, int v) { return _mm_set1_epi32(v); }
+template <int N>
+inline V128 Srli32(V128 a) {
+  return _mm_srli_epi32(a, N);
+}
+inline V128 CmpGt32(V128 a, V128 b) { return _mm_cmpgt_epi32(a, b); }
+inline uint32_t MoveMask32(V128 a) { return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(a))); }
+inline bool AllZero(V128 a) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_setzero_si128())) == 0xFFFF; }
+inline bool AllOnes(V128 a) { return _mm_movemask_epi8(a) == 0xFFFF; }
+
+// Byte lookup of the indices 0..15 of idx in a 16-entry table.
+inline V128 Lookup8(const uint8_t (&table)[16], V128 idx) {
+#if defined(__SSSE3__)
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const V128*>(table)), idx);
+#else
+  V128 r = _mm_setzero_si128();
+  for (int k = 0; k < 16; ++k)
+    if (table[k] != 0)
+      r = _mm_or_si128(
+          r, _mm_and_si128(_mm_cmpeq_epi8(idx, _mm_set1_epi8(char(k))), _mm_set1_epi8(char(table[k]))));
+  return r;
+#endif
+}
+
+// Wider arithmetic and shuffles of the colour kernels.
+inline V128 UnpackLo16(V128 a, V128 b) { return _mm_unpacklo_epi16(a, b); }
+inline V128 UnpackHi16(V128 a, V128 b) { return _mm_unpackhi_epi16(a, b); }
+inline V128 UnpackLo32(V128 a, V128 b) { return _mm_unpacklo_epi32(a, b); }
+inline V128 UnpackHi32(V128 a, V128 b) { return _mm_unpackhi_epi32(a, b); }
+inline V128 Madd16(V128 a, V128 b) { return _mm_madd_epi16(a, b); }
+inline V128 Add32(V128 a, V128 b) { return _mm_add_epi32(a, b); }
+template <int N>
+inline V128 Srai32(V128 a) {
+  return _mm_srai_epi32(a, N);
+}
+template <int N>
+inline V128 Slli32(V128 a) {
+  return _mm_slli_epi32(a, N);
+}
+inline V128 Packs32(V128 a, V128 b) { return _mm_packs_epi32(a, b); }
+// Lane i (of one, here) from 16 bytes, or from 8 bytes into its low half, at
+// p[i].
+inline V128 LoadLanes(const uint8_t* p0, const uint8_t*, V128) {
+  return _mm_loadu_si128(reinterpret_cast<const V128*>(p0));
+}
+inline V128 LoadLanes64(const uint8_t* p0, const uint8_t*, V128) {
+  return _mm_loadl_epi64(reinterpret_cast<const V128*>(p0));
+}
+inline V128 Lane(V128 v, int) { return v; }
+#if defined(__SSSE3__)
+inline V128 Shuffle8(V128 v, V128 pattern) { return _mm_shuffle_epi8(v, pattern); }
+#endif
+// The same 16 bytes in every 128-bit lane.
+inline V128 Pattern(V128, const int8_t (&b)[16]) { return _mm_loadu_si128(reinterpret_cast<const V128*>(b)); }
+
+#if defined(__AVX2__)
+using V256 = __m256i;
+
+inline V256 Load(const uint8_t* p, V256) { return _mm256_loadu_si256(reinterpret_cast<const V256*>(p)); }
+inline void Store(uint8_t* p, V256 v) { _mm256_storeu_si256(reinterpret_cast<V256*>(p), v); }
+inline V256 Splat8(V256, int v) { return _mm256_set1_epi8(char(v)); }
+inline V256 Splat16(V256, int v) { return _mm256_set1_epi16(short(v)); }
+inline V256 Zero(V256) { return _mm256_setzero_si256(); }
+inline V256 SubsU8(V256 a, V256 b) { return _mm256_subs_epu8(a, b); }
+inline V256 Add8(V256 a, V256 b) { return _mm256_add_epi8(a, b); }
+inline V256 Sub8(V256 a, V256 b) { return _mm256_sub_epi8(a, b); }
+inline V256 Add16(V256 a, V256 b) { return _mm256_add_epi16(a, b); }
+inline V256 Sub16(V256 a, V256 b) { return _mm256_sub_epi16(a, b); }
+inline V256 Mullo16(V256 a, V256 b) { return _mm256_mullo_epi16(a, b); }
+inline V256 MulhiU16(V256 a, V256 b) { return _mm256_mulhi_epu16(a, b); }
+template <int N>
+inline V256 Srli16(V256 a) {
+  return _mm256_srli_epi16(a, N);
+}
+template <int N>
+inline V256 Slli16(V256 a) {
+  return _mm256_slli_epi16(a, N);
+}
+inline V256 And(V256 a, V256 b) { return _mm256_and_si256(a, b); }
+inline V256 AndNot(V256 a, V256 b) { return _mm256_andnot_si256(a, b); }
+inline V256 Or(V256 a, V256 b) { return _mm256_or_si256(a, b); }
+inline V256 Xor(V256 a, V256 b) { return _mm256_xor_si256(a, b); }
+inline V256 CmpEq8(V256 a, V256 b) { return _mm256_cmpeq_epi8(a, b); }
+// Within each 128-bit half, as the packs below undo.
+inline V256 UnpackLo8(V256 a, V256 b) { return _mm256_unpacklo_epi8(a, b); }
+inline V256 UnpackHi8(V256 a, V256 b) { return _mm256_unpackhi_epi8(a, b); }
+inline V256 PackUs16(V256 a, V256 b) { return _mm256_packus_epi16(a, b); }
+inline V256 AbsDiffU8(V256 a, V256 b) {
+  return _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+}
+inline V256 Select(V256 mask, V256 a, V256 b) { return _mm256_blendv_epi8(b, a, mask); }
+inline V256 Splat32(V256, int v) { return _mm256_set1_epi32(v); }
+template <int N>
+inline V256 Srli32(V256 a) {
+  return _mm256_srli_epi32(a, N);
+}
+inline V256 CmpGt32(V256 a, V256 b) { return _mm256_cmpgt_epi32(a, b); }
+inline uint32_t MoveMask32(V256 a) { return uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(a))); }
+inline bool AllZero(V256 a) { return _mm256_testz_si256(a, a) != 0; }
+inline bool AllOnes(V256 a) { return uint32_t(_mm256_movemask_epi8(a)) == 0xFFFFFFFFu; }
+inline V256 UnpackLo16(V256 a, V256 b) { return _mm256_unpacklo_epi16(a, b); }
+inline V256 UnpackHi16(V256 a, V256 b) { return _mm256_unpackhi_epi16(a, b); }
+inline V256 UnpackLo32(V256 a, V256 b) { return _mm256_unpacklo_epi32(a, b); }
+inline V256 UnpackHi32(V256 a, V256 b) { return _mm256_unpackhi_epi32(a, b); }
+inline V256 Madd16(V256 a, V256 b) { return _mm256_madd_epi16(a, b); }
+inline V256 Add32(V256 a, V256 b) { return _mm256_add_epi32(a, b); }
+template <int N>
+inline V256 Srai32(V256 a) {
+  return _mm256_srai_epi32(a, N);
+}
+template <int N>
+inline V256 Slli32(V256 a) {
+  return _mm256_slli_epi32(a, N);
+}
+inline V256 Packs32(V256 a, V256 b) { return _mm256_packs_epi32(a, b); }
+inline V256 LoadLanes(const uint8_t* p0, const uint8_t* p1, V256) {
+  return _mm256_loadu2_m128i(reinterpret_cast<const V128*>(p1), reinterpret_cast<const V128*>(p0));
+}
+inline V256 LoadLanes64(const uint8_t* p0, const uint8_t* p1, V256) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const V128*>(p0))),
+                                 _mm_loadl_epi64(reinterpret_cast<const V128*>(p1)), 1);
+}
+inline V128 Lane(V256 v, int i) {
+  return i == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
+}
+inline V256 Shuffle8(V256 v, V256 pattern) { return _mm256_shuffle_epi8(v, pattern); }
+inline V256 Pattern(V256, const int8_t (&b)[16]) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const V128*>(b)));
+}
+inline V256 Lookup8(const uint8_t (&table)[16], V256 idx) {
+  return _mm256_shuffle_epi8(
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const V128*>(table))), idx);
+}
+#endif
+
+// The widest register of this build.
+#if defined(__AVX2__)
+using VWide = V256;
+#else
+using VWide = V128;
+#endif
+inline constexpr int kWideBytes = int(sizeof(VWide));
+// 128-bit lanes of the widest register.
+inline constexpr int kWideLanes = kWideBytes / 16;
+
+// A pair of 16-bit factors (a, b) in every 32-bit element, for Madd16.
+template <typename V>
+inline V Pair16(V tag, int16_t a, int16_t b) {
+  return Splat32(tag, int(uint32_t(uint16_t(a)) | (uint32_t(uint16_t(b)) << 16)));
+}
+
+// 16-bit halves of a byte vector and back; the pairing is the one the packs
+// expect, whatever the register width.
+template <typename V>
+inline V WidenLo(V a) {
+  return UnpackLo8(a, Zero(a));
+}
+template <typename V>
+inline V WidenHi(V a) {
+  return UnpackHi8(a, Zero(a));
+}
+
+// A table of up to 16 16-bit entries split into its low and high bytes, for
+// lookups by byte index.
+struct Table16 {
+  uint8_t lo[16], hi[16];
+};
+template <int N>
+constexpr Table16 SplitTable(const uint16_t (&entries)[N]) {
+  static_assert(N <= 16);
+  Table16 t{};
+  for (int i = 0; i < N; ++i) {
+    t.lo[i] = uint8_t(entries[i] & 0xFF);
+    t.hi[i] = uint8_t(entries[i] >> 8);
+  }
+  return t;
+}
+// The entries for the byte indices idx, as the 16-bit lanes of its low and
+// high halves (the pairing of WidenLo and WidenHi).
+template <typename V>
+inline void Lookup16(const Table16& t, V idx, V* lo, V* hi) {
+  const V l = Lookup8(t.lo, idx), h = Lookup8(t.hi, idx);
+  *lo = UnpackLo8(l, h);
+  *hi = UnpackHi8(l, h);
+}
+
+}  // namespace
+}  // namespace FK_SIMD_NS
+
+#endif  // __SSE3__

@@ -1,0 +1,281 @@
+// The overlays' vector paths: 16 pixels of a row per step with 128-bit
+// vectors, the rest of the row (width mod 16 pixels) by the scalar rules.
+// The blends add to d the product (s - d) * f rounded to nearest with ties
+// to even, f being the weight / 256 (or alpha * t / 65536). Every such
+// product is exact in single precision, so its rounding is that of the
+// exact rational value: the blends with an 8-bit weight get it in 16-bit
+// integer arithmetic, the one with alpha * t in single precision. Built for
+// SSE4.1 and later targets.
+#include "dispatch/dispatch.h"
+
+#if defined(__SSE4_1__)
+
+#include <smmintrin.h>
+
+#include "frame/blend_rules.h"
+#include "frame/overlays.h"
+
+namespace FK_SIMD_NS {
+
+namespace {
+
+constexpr int32_t kBlock = 16;
+
+// Row step of `width` pixels padded to a multiple of 4 bytes; the callers
+// have checked that it fits in int32.
+int64_t PaddedStep(int32_t width, int32_t bytesPerPixel) {
+  return ((int64_t(width) * bytesPerPixel - 1) / 4) * 4 + 4;
+}
+
+// Start of the background pixels under overlay row r.
+uint8_t* BackgroundRow(uint8_t* background, int64_t step, int32_t x, int32_t y, int32_t r,
+                       int32_t bytesPerPixel) {
+  return background + (int64_t(y) + r) * step + int64_t(x) * bytesPerPixel;
+}
+
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Shuffle masks between 16 three-byte pixels (three vectors) and the same
+// pixels in four-byte slots (four vectors, byte 3 of each slot zero).
+struct Rgb24Masks {
+  __m128i spread0, spread1a, spread1b, spread2a, spread2b, spread3;
+  __m128i pack0a, pack0b, pack1a, pack1b, pack2a, pack2b;
+  Rgb24Masks()
+      : spread0(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1)),
+        spread1a(_mm_setr_epi8(12, 13, 14, -1, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        spread1b(_mm_setr_epi8(-1, -1, -1, -1, -1, 0, 1, -1, 2, 3, 4, -1, 5, 6, 7, -1)),
+        spread2a(_mm_setr_epi8(8, 9, 10, -1, 11, 12, 13, -1, 14, 15, -1, -1, -1, -1, -1, -1)),
+        spread2b(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, -1, 1, 2, 3, -1)),
+        spread3(_mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1)),
+        pack0a(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1)),
+        pack0b(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4)),
+        pack1a(_mm_setr_epi8(5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1)),
+        pack1b(_mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9)),
+        pack2a(_mm_setr_epi8(10, 12, 13, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        pack2b(_mm_setr_epi8(-1, -1, -1, -1, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14)) {}
+
+  void Spread(const uint8_t* p, __m128i q[4]) const {
+    const __m128i v0 = Load(p), v1 = Load(p + 16), v2 = Load(p + 32);
+    q[0] = _mm_shuffle_epi8(v0, spread0);
+    q[1] = _mm_or_si128(_mm_shuffle_epi8(v0, spread1a), _mm_shuffle_epi8(v1, spread1b));
+    q[2] = _mm_or_si128(_mm_shuffle_epi8(v1, spread2a), _mm_shuffle_epi8(v2, spread2b));
+    q[3] = _mm_shuffle_epi8(v2, spread3);
+  }
+  // Bytes 0..2 of each four-byte slot, byte 3 dropped.
+  void PackTo(const __m128i q[4], __m128i v[3]) const {
+    v[0] = _mm_or_si128(_mm_shuffle_epi8(q[0], pack0a), _mm_shuffle_epi8(q[1], pack0b));
+    v[1] = _mm_or_si128(_mm_shuffle_epi8(q[1], pack1a), _mm_shuffle_epi8(q[2], pack1b));
+    v[2] = _mm_or_si128(_mm_shuffle_epi8(q[2], pack2a), _mm_shuffle_epi8(q[3], pack2b));
+  }
+  void Pack(const __m128i q[4], uint8_t* p) const {
+    __m128i v[3];
+    PackTo(q, v);
+    Store(p, v[0]);
+    Store(p + 16, v[1]);
+    Store(p + 32, v[2]);
+  }
+};
+
+// round((e * w) / 256) with ties to even, for int16 lanes e in -255..255
+// and w7 = w << 7, w in 0..255. mulhrs gives floor((e*w + 128) / 256),
+// which rounds halves up. m = e * w7 mod 2^16 is bits 0..8 of e*w shifted
+// up by 7 (bits 0..6 of m are zero): a half (bits 0..7 of e*w = 128) whose
+// lower neighbour is even (bit 8 clear) is exactly m == 0x4000, and then
+// takes one off.
+inline __m128i RoundedProduct(__m128i e, __m128i w7) {
+  const __m128i up = _mm_mulhrs_epi16(e, w7);
+  const __m128i down = _mm_cmpeq_epi16(_mm_mullo_epi16(e, w7), _mm_set1_epi16(0x4000));
+  return _mm_add_epi16(up, down);
+}
+
+// The blend step on 16 bytes with 8-bit weights: d + round((s - d) * w /
+// 256). The even and the odd bytes go in separate int16 lanes (no byte
+// shuffles); w7Even and w7Odd hold w << 7 of bytes 0, 2, .. 14 and 1, .. 15.
+// Every result lies between s and d, so it fits its byte and the two
+// halves recombine by a shift and an or.
+inline __m128i BlendWeighted16(__m128i s, __m128i d, __m128i w7Even, __m128i w7Odd) {
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  const __m128i dEven = _mm_and_si128(d, low), dOdd = _mm_srli_epi16(d, 8);
+  const __m128i eEven = _mm_sub_epi16(_mm_and_si128(s, low), dEven);
+  const __m128i eOdd = _mm_sub_epi16(_mm_srli_epi16(s, 8), dOdd);
+  const __m128i even = _mm_add_epi16(dEven, RoundedProduct(eEven, w7Even));
+  const __m128i odd = _mm_add_epi16(dOdd, RoundedProduct(eOdd, w7Odd));
+  return _mm_or_si128(even, _mm_slli_epi16(odd, 8));
+}
+
+// Shuffles that spread the weights of 16 pixels over the 48 bytes of the
+// same pixels in three-byte layout. The weights come as int16 lanes of
+// eight pixels: 0..7 for bytes 0..15, 4..11 for bytes 16..31 and 8..15 for
+// bytes 32..47; mask 2j gives the even bytes of 16j .. 16j + 15, mask
+// 2j + 1 the odd ones.
+struct WeightSpread {
+  __m128i mask[6];
+  WeightSpread() {
+    alignas(16) int8_t m[6][16];
+    for (int j = 0; j < 3; ++j)
+      for (int odd = 0; odd < 2; ++odd)
+        for (int lane = 0; lane < 8; ++lane) {
+          const int pixel = (16 * j + 2 * lane + odd) / 3 - 4 * j;
+          m[2 * j + odd][2 * lane] = int8_t(2 * pixel);
+          m[2 * j + odd][2 * lane + 1] = int8_t(2 * pixel + 1);
+        }
+    for (int v = 0; v < 6; ++v) mask[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(m[v]));
+  }
+};
+
+// 16 four-byte overlay pixels over 16 three-byte background pixels with
+// the weight alpha: the overlay's colours are packed to three-byte layout
+// and its alphas spread to match, so no lane is spent on alpha.
+inline void BlendAlphaBlock(const uint8_t* o, uint8_t* b, const Rgb24Masks& m, const WeightSpread& w) {
+  const __m128i o0 = Load(o), o1 = Load(o + 16), o2 = Load(o + 32), o3 = Load(o + 48);
+  // alpha << 7 as int16 lanes of pixels 0..7, 8..15 and 4..11.
+  const __m128i a7Lo = _mm_slli_epi16(_mm_packus_epi32(_mm_srli_epi32(o0, 24), _mm_srli_epi32(o1, 24)), 7);
+  const __m128i a7Hi = _mm_slli_epi16(_mm_packus_epi32(_mm_srli_epi32(o2, 24), _mm_srli_epi32(o3, 24)), 7);
+  const __m128i a7Mid = _mm_alignr_epi8(a7Hi, a7Lo, 8);
+  const __m128i q[4] = {o0, o1, o2, o3};
+  __m128i s[3];
+  m.PackTo(q, s);
+  Store(b, BlendWeighted16(s[0], Load(b), _mm_shuffle_epi8(a7Lo, w.mask[0]), _mm_shuffle_epi8(a7Lo, w.mask[1])));
+  Store(b + 16, BlendWeighted16(s[1], Load(b + 16), _mm_shuffle_epi8(a7Mid, w.mask[2]),
+                                _mm_shuffle_epi8(a7Mid, w.mask[3])));
+  Store(b + 32, BlendWeighted16(s[2], Load(b + 32), _mm_shuffle_epi8(a7Hi, w.mask[4]),
+                                _mm_shuffle_epi8(a7Hi, w.mask[5])));
+}
+
+// Four int16 differences of one half of a widened vector, times f, rounded
+// to nearest (the processor's default mode).
+inline __m128i ScaleRound(__m128i e16, __m128 f) {
+  return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_cvtepi16_epi32(e16)), f));
+}
+
+// The blend step on 16 bytes: d + round((s - d) * f), where f[j] is the
+// weight of bytes 4j..4j+3.
+inline __m128i Blend16(__m128i s, __m128i d, const __m128 f[4]) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i dLo = _mm_cvtepu8_epi16(d), dHi = _mm_unpackhi_epi8(d, zero);
+  const __m128i eLo = _mm_sub_epi16(_mm_cvtepu8_epi16(s), dLo);
+  const __m128i eHi = _mm_sub_epi16(_mm_unpackhi_epi8(s, zero), dHi);
+  const __m128i pLo = _mm_packs_epi32(ScaleRound(eLo, f[0]), ScaleRound(_mm_srli_si128(eLo, 8), f[1]));
+  const __m128i pHi = _mm_packs_epi32(ScaleRound(eHi, f[2]), ScaleRound(_mm_srli_si128(eHi, 8), f[3]));
+  return _mm_packus_epi16(_mm_adds_epi16(dLo, pLo), _mm_adds_epi16(dHi, pHi));
+}
+
+// Per-pixel weights of four four-byte overlay pixels: alpha * scale, each
+// spread over its pixel's four bytes.
+inline void AlphaWeights(__m128i o, __m128 scale, __m128 f[4]) {
+  const __m128 a = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(o, 24)), scale);
+  f[0] = _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 0, 0, 0));
+  f[1] = _mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 1, 1, 1));
+  f[2] = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 2, 2));
+  f[3] = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 3));
+}
+
+// 16 four-byte overlay pixels over 16 three-byte background pixels with
+// the single-precision weight alpha * scale.
+inline void BlendScaledAlphaBlock(const uint8_t* o, uint8_t* b, __m128 scale, const Rgb24Masks& m) {
+  __m128i q[4];
+  m.Spread(b, q);
+  for (int j = 0; j < 4; ++j) {
+    const __m128i s = Load(o + 16 * j);
+    __m128 f[4];
+    AlphaWeights(s, scale, f);
+    q[j] = Blend16(s, q[j], f);
+  }
+  m.Pack(q, b);
+}
+
+// Rows of the overlay and the background pixels under them: `block` on
+// each 16-pixel block (overlay and background byte offsets of the block),
+// then `tail` on pixels (width div 16) * 16 .. width - 1.
+template <typename Block, typename Tail>
+void ForEachRow(const uint8_t* overlay, int64_t overlayStep, int32_t overlayBlockBytes, uint8_t* background,
+                int64_t backgroundStep, int32_t backgroundBlockBytes, int32_t x, int32_t y, int32_t width,
+                int32_t height, Block block, Tail tail) {
+  if (width <= 0 || height <= 0) return;
+  const int32_t blocks = width / kBlock;
+  const int32_t backgroundBytes = backgroundBlockBytes / kBlock;
+  for (int32_t r = 0; r < height; ++r) {
+    const uint8_t* o = overlay + r * overlayStep;
+    uint8_t* b = BackgroundRow(background, backgroundStep, x, y, r, backgroundBytes);
+    for (int32_t i = 0; i < blocks; ++i) block(o + overlayBlockBytes * i, b + backgroundBlockBytes * i);
+    tail(o, b, blocks * kBlock, width);
+  }
+}
+
+}  // namespace
+
+void DrawRGB32OnRGB24Simd(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
+                          int32_t overlayStep, uint8_t* background, int32_t /*backgroundWidth*/,
+                          int32_t /*backgroundHeight*/, int32_t backgroundStep, int32_t x,
+                          int32_t y) {
+  const Rgb24Masks masks;
+  const WeightSpread spread;
+  ForEachRow(
+      overlay, overlayStep, 64, background, backgroundStep, 48, x, y, overlayWidth, overlayHeight,
+      [&](const uint8_t* o, uint8_t* b) { BlendAlphaBlock(o, b, masks, spread); },
+      [](const uint8_t* o, uint8_t* b, int32_t first, int32_t end) { fk::BlendRgb32OnRgb24Pixels(o, b, first, end); });
+}
+
+void DrawRGB32OnRGB24TranspSimd(const uint8_t* overlay, int32_t overlayWidth,
+                                int32_t overlayHeight, uint8_t* background,
+                                int32_t backgroundWidth, int32_t /*backgroundHeight*/, int32_t x,
+                                int32_t y, uint8_t t) {
+  const Rgb24Masks masks;
+  const __m128 scale = _mm_set1_ps(float(t) * 0.00390625f * 0.00390625f);
+  const double tOver256 = t * 0.00390625;
+  ForEachRow(
+      overlay, PaddedStep(overlayWidth, 4), 64, background, PaddedStep(backgroundWidth, 3), 48, x, y,
+      overlayWidth, overlayHeight,
+      [&](const uint8_t* o, uint8_t* b) { BlendScaledAlphaBlock(o, b, scale, masks); },
+      [&](const uint8_t* o, uint8_t* b, int32_t first, int32_t end) {
+        fk::BlendRgb32OnRgb24TranspPixels(o, b, first, end, tOver256);
+      });
+}
+
+void DrawRGB24OnRGB24TranspSimd(const uint8_t* overlay, int32_t overlayWidth,
+                                int32_t overlayHeight, uint8_t* background,
+                                int32_t backgroundWidth, int32_t /*backgroundHeight*/, int32_t x,
+                                int32_t y, uint8_t t) {
+  const __m128i w7 = _mm_set1_epi16(int16_t(t << 7));
+  ForEachRow(
+      overlay, PaddedStep(overlayWidth, 3), 48, background, PaddedStep(backgroundWidth, 3), 48, x, y,
+      overlayWidth, overlayHeight,
+      [&](const uint8_t* o, uint8_t* b) {
+        for (int j = 0; j < 3; ++j) Store(b + 16 * j, BlendWeighted16(Load(o + 16 * j), Load(b + 16 * j), w7, w7));
+      },
+      [&](const uint8_t* o, uint8_t* b, int32_t first, int32_t end) { fk::BlendBytes(o, b, 3 * first, 3 * end, t); });
+}
+
+void DrawRGB24OnRGB32Simd(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
+                          uint8_t* background, int32_t backgroundWidth,
+                          int32_t /*backgroundHeight*/, int32_t x, int32_t y) {
+  const Rgb24Masks masks;
+  const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+  ForEachRow(
+      overlay, PaddedStep(overlayWidth, 3), 48, background, PaddedStep(backgroundWidth, 4), 64, x, y,
+      overlayWidth, overlayHeight,
+      [&](const uint8_t* o, uint8_t* b) {
+        __m128i q[4];
+        masks.Spread(o, q);
+        for (int j = 0; j < 4; ++j) Store(b + 16 * j, _mm_or_si128(q[j], opaque));
+      },
+      [](const uint8_t* o, uint8_t* b, int32_t first, int32_t end) { fk::CopyRgb24ToRgb32Pixels(o, b, first, end); });
+}
+
+void DrawRGB24TraspChangeSimd(uint8_t* frame, int32_t width, int32_t height, int32_t amount) {
+  if (width <= 0 || height <= 0) return;
+  const int64_t step = PaddedStep(width, 4);
+  // Only the low byte of the amount reaches the blocks.
+  const __m128i sub = _mm_set1_epi32(int32_t(uint32_t(amount & 255) << 24));
+  const int32_t blocks = width / kBlock;
+  for (int32_t r = 0; r < height; ++r) {
+    uint8_t* p = frame + r * step;
+    for (int32_t i = 0; i < 4 * blocks; ++i) Store(p + 16 * i, _mm_subs_epu8(Load(p + 16 * i), sub));
+    fk::LowerAlphaPixels(p, blocks * kBlock, width, amount);
+  }
+}
+
+}  // namespace FK_SIMD_NS
+
+#endif  // __SSE4_1__
