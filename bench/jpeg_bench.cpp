@@ -4,6 +4,7 @@
 // the counters give the mean time of each and our layer's overhead in per
 // cent.
 #include <benchmark/benchmark.h>
+#include <jpeglib.h>
 
 #include <chrono>
 #include <csetjmp>
@@ -11,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "framekit.h"
 #include "support/bench_support.h"

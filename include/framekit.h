@@ -367,7 +367,9 @@ FK_API int32_t JPEGDataEncodeFromRGB(const uint8_t* src, int32_t reserved1, int3
  * green, red, alpha) with 4*width-byte rows. Failing GDI+ statuses are kept
  * in the bitmap object's last status; nothing is returned. */
 #ifdef __cplusplus
-namespace Gdiplus { class Bitmap; }
+namespace Gdiplus {
+class Bitmap;
+}
 typedef Gdiplus::Bitmap fk_gdiplus_bitmap;
 #else
 typedef struct fk_gdiplus_bitmap fk_gdiplus_bitmap;

@@ -2,9 +2,8 @@
 // the exports are reachable here for the tests.
 #pragma once
 
-#include <windows.h>
-
 #include <gdiplus.h>
+#include <windows.h>
 
 #include <cstdint>
 

@@ -1,8 +1,6 @@
 // SaveImageRGB24/32 and GDIPDumpBitmapToArray over the GDI+ flat interface,
 // through the Gdiplus::Bitmap wrapper of its headers, whose methods keep the
 // last failing status in the object as the host expects.
-#include "stills/gdiplus.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -10,6 +8,7 @@
 
 #include "frame/layout.h"
 #include "framekit.h"
+#include "stills/gdiplus.h"
 
 namespace fk::stills {
 
@@ -82,11 +81,13 @@ void CopyRGB32ToBitmap(const uint8_t* src, int32_t width, int32_t height, Bitmap
 
 using namespace fk::stills;
 
-extern "C" FK_API void SaveImageRGB24(const uint8_t* src, int32_t width, int32_t height, const wchar_t* path) {
+extern "C" FK_API void SaveImageRGB24(const uint8_t* src, int32_t width, int32_t height,
+                                      const wchar_t* path) {
   SaveImage(src, width, height, path, PixelFormat24bppRGB, CopyRGB24ToBitmap);
 }
 
-extern "C" FK_API void SaveImageRGB32(const uint8_t* src, int32_t width, int32_t height, const wchar_t* path) {
+extern "C" FK_API void SaveImageRGB32(const uint8_t* src, int32_t width, int32_t height,
+                                      const wchar_t* path) {
   SaveImage(src, width, height, path, PixelFormat32bppARGB, CopyRGB32ToBitmap);
 }
 

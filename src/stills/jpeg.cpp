@@ -140,8 +140,8 @@ int JpegMemoryEncode(const uint8_t* src, int32_t width, int32_t height, uint8_t*
 
 namespace {
 
-int EncodeFile(const fk_path_char* path, int32_t quality, const uint8_t* src, int32_t width,
-               int32_t height, bool bgr) {
+int EncodeFile(const fk_path_char* path, int32_t quality, const uint8_t* src, int32_t width, int32_t height,
+               bool bgr) {
   jpeg_compress_struct cinfo;
   JpegErrorManager err;
   FILE* volatile file = nullptr;
@@ -204,7 +204,8 @@ extern "C" FK_API int32_t JPEGDataDecodeToRGB(const uint8_t* data, uint32_t data
 }
 
 extern "C" FK_API int32_t JPEGFileEncodeFromRGB(const fk_path_char* path, int32_t quality, const uint8_t* src,
-                                                int32_t /*reserved*/, int32_t width, int32_t height, bool bgr) {
+                                                int32_t /*reserved*/, int32_t width, int32_t height,
+                                                bool bgr) {
   return EncodeFile(path, quality, src, width, height, bgr);
 }
 

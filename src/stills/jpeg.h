@@ -3,11 +3,11 @@
 // helpers of the two platforms.
 #pragma once
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 #include "framekit.h"
 

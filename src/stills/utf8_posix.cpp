@@ -1,6 +1,6 @@
-#include "stills/utf8.h"
-
 #include <cstdint>
+
+#include "stills/utf8.h"
 
 namespace fk::stills {
 

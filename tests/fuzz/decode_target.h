@@ -31,9 +31,15 @@ inline bool SplitInput(const uint8_t* data, size_t size, DecodeArgs& args) {
   // Mostly room for any image the limit allows, so that the stream gets
   // decoded; else a size of the input's choosing, or a negative one.
   switch (data[0] >> 6) {
-    case 2: args.dstSize = int32_t(hint); break;
-    case 3: args.dstSize = -int32_t(hint) - 1; break;
-    default: args.dstSize = int32_t(kMaxDst); break;
+    case 2:
+      args.dstSize = int32_t(hint);
+      break;
+    case 3:
+      args.dstSize = -int32_t(hint) - 1;
+      break;
+    default:
+      args.dstSize = int32_t(kMaxDst);
+      break;
   }
   args.jpeg = data + kHeader;
   args.jpegSize = size - kHeader;

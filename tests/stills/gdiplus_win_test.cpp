@@ -1,8 +1,6 @@
-#include <gtest/gtest.h>
-
-#include <windows.h>
-
 #include <gdiplus.h>
+#include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -110,7 +108,8 @@ void CheckSavedFrames(int bytesPerPixel, void (*save)(const uint8_t*, int32_t, i
     const size_t compared = size_t(bmp.bits / 8);
     for (int32_t y = 0; y < s.h; ++y)
       for (int32_t x = 0; x < s.w; ++x)
-        ASSERT_EQ(std::memcmp(bmp.Pixel(x, y), &frame[size_t(y) * step + size_t(x) * bytesPerPixel], compared), 0)
+        ASSERT_EQ(
+            std::memcmp(bmp.Pixel(x, y), &frame[size_t(y) * step + size_t(x) * bytesPerPixel], compared), 0)
             << x << "," << y;
   }
 }
@@ -152,7 +151,8 @@ Bytes FillBitmap(Gdiplus::Bitmap& bitmap, Gdiplus::PixelFormat format, int bytes
   const size_t rowBytes = size_t(bytesPerPixel) * data.Width;
   Bytes pixels = RandomBytes(rowBytes * data.Height, seed);
   for (UINT y = 0; y < data.Height; ++y)
-    std::memcpy(static_cast<uint8_t*>(data.Scan0) + ptrdiff_t(data.Stride) * y, &pixels[rowBytes * y], rowBytes);
+    std::memcpy(static_cast<uint8_t*>(data.Scan0) + ptrdiff_t(data.Stride) * y, &pixels[rowBytes * y],
+                rowBytes);
   bitmap.UnlockBits(&data);
   return pixels;
 }
@@ -164,7 +164,8 @@ Bytes ReadBitmap(Gdiplus::Bitmap& bitmap, Gdiplus::PixelFormat format, int bytes
   const size_t rowBytes = size_t(bytesPerPixel) * data.Width;
   Bytes pixels(rowBytes * data.Height);
   for (UINT y = 0; y < data.Height; ++y)
-    std::memcpy(&pixels[rowBytes * y], static_cast<uint8_t*>(data.Scan0) + ptrdiff_t(data.Stride) * y, rowBytes);
+    std::memcpy(&pixels[rowBytes * y], static_cast<uint8_t*>(data.Scan0) + ptrdiff_t(data.Stride) * y,
+                rowBytes);
   bitmap.UnlockBits(&data);
   return pixels;
 }
@@ -225,7 +226,8 @@ TEST(CopyToBitmap, FramesGoToTheBitmapsPixels) {
     EXPECT_EQ(b24.GetLastStatus(), Gdiplus::Ok);
     const Bytes got24 = ReadBitmap(b24, PixelFormat24bppRGB, 3);
     for (int32_t y = 0; y < s.h; ++y)
-      ASSERT_EQ(std::memcmp(&got24[size_t(y) * 3 * s.w], &frame24[size_t(y) * step], size_t(3) * s.w), 0) << y;
+      ASSERT_EQ(std::memcmp(&got24[size_t(y) * 3 * s.w], &frame24[size_t(y) * step], size_t(3) * s.w), 0)
+          << y;
 
     const Bytes frame32 = RandomBytes(size_t(4) * s.w * s.h, 6);
     Gdiplus::Bitmap b32(s.w, s.h, PixelFormat32bppARGB);

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "framekit.h"
 #include "support/frames.h"
@@ -123,8 +122,10 @@ TEST(JpegDecode, RowLayoutAndColourOrder) {
   // first and third byte of every pixel exchanged.
   const Bytes colour = OwnColour();
   Bytes rgb(640 * 3 * 480 + kSlack, kStale), bgr(rgb.size(), kStale);
-  ASSERT_EQ(JPEGDataDecodeToRGB(colour.data(), uint32_t(colour.size()), rgb.data(), int32_t(rgb.size()), 0), 0);
-  ASSERT_EQ(JPEGDataDecodeToRGB(colour.data(), uint32_t(colour.size()), bgr.data(), int32_t(bgr.size()), 1), 0);
+  ASSERT_EQ(JPEGDataDecodeToRGB(colour.data(), uint32_t(colour.size()), rgb.data(), int32_t(rgb.size()), 0),
+            0);
+  ASSERT_EQ(JPEGDataDecodeToRGB(colour.data(), uint32_t(colour.size()), bgr.data(), int32_t(bgr.size()), 1),
+            0);
   EXPECT_TRUE(SwapOuterBytes(rgb) == bgr);
   for (size_t i = 640 * 3 * 480; i < rgb.size(); ++i) ASSERT_EQ(rgb[i], 0);
 
@@ -263,7 +264,8 @@ TEST(JpegDecode, TruncatedStreamDecodesWithTheLibrarysFill) {
     ASSERT_TRUE(ref.ok);
     Bytes dst(ref.pixels.size(), kStale);
     testing::internal::CaptureStderr();
-    const int32_t r = JPEGDataDecodeToRGB(cut.data(), uint32_t(cut.size()), dst.data(), int32_t(dst.size()), 1);
+    const int32_t r =
+        JPEGDataDecodeToRGB(cut.data(), uint32_t(cut.size()), dst.data(), int32_t(dst.size()), 1);
     const std::string message = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r, 0);
     EXPECT_FALSE(message.empty());
@@ -426,7 +428,8 @@ TEST(JpegPaths, WideNamesRoundTrip) {
   EXPECT_TRUE(out == RefDecode(RefEncode(rgb24.data(), 40, 30, 3, JCS_EXT_BGR, 90), true).pixels);
 #if !defined(_WIN32)
   // Stored under its UTF-8 name.
-  EXPECT_TRUE(FileExists(dir + "/gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac \xf0\x9d\x84\x9e.jpg"));
+  EXPECT_TRUE(FileExists(dir + "/gr\xc3\xb6\xc3\x9f"
+                               "e \xe2\x82\xac \xf0\x9d\x84\x9e.jpg"));
 #endif
 }
 
@@ -440,7 +443,9 @@ TEST(JpegPaths, Utf16ToUtf8) {
       {u"plain/a.jpg", "plain/a.jpg"},
       {u"\u00e9\u07ff\u0800\uffff", "\xc3\xa9\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf"},
       {u"\U0001F600", "\xf0\x9f\x98\x80"},
-      {std::u16string{char16_t(0xD800), u'a'}, "\xef\xbf\xbd" "a"},
+      {std::u16string{char16_t(0xD800), u'a'},
+       "\xef\xbf\xbd"
+       "a"},
       {std::u16string{char16_t(0xDC00)}, "\xef\xbf\xbd"},
       {std::u16string{char16_t(0xD83D)}, "\xef\xbf\xbd"},
   };
@@ -451,7 +456,8 @@ TEST(JpegPaths, Utf16ToUtf8) {
 TEST(JpegEncode, WriteErrorRemovesThePartFile) {
   const std::string dir = TempDir("jpeg_encode_full");
   const std::string full = dir + "/full.jpg";
-  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "cannot make a full device here";
+  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+    GTEST_SKIP() << "cannot make a full device here";
   const Bytes rgb24 = PatternRgb(300, 300, 8);
   testing::internal::CaptureStderr();
   EXPECT_EQ(JPEGFileEncodeFromRGB(ToFkPath(full).c_str(), 90, rgb24.data(), 0, 300, 300, true), -1);
