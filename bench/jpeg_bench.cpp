@@ -4,7 +4,6 @@
 // the counters give the mean time of each and our layer's overhead in per
 // cent.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <chrono>
 #include <csetjmp>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "framekit.h"
+#include "stills/libjpeg.h"
 #include "support/bench_support.h"
 
 namespace {

@@ -3,13 +3,12 @@
 // helpers of the two platforms.
 #pragma once
 
-#include <jpeglib.h>
-
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 
 #include "framekit.h"
+#include "stills/libjpeg.h"
 
 namespace fk::stills {
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "framekit.h"
+#include "stills/libjpeg.h"
 #include "support/frames.h"
 #include "support/stills.h"
 #if !defined(_WIN32)

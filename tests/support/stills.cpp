@@ -1,13 +1,13 @@
 #include "support/stills.h"
 
-#include <jpeglib.h>
-
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "stills/libjpeg.h"
 
 namespace fk::test {
 
