@@ -2,8 +2,11 @@
 // the exports are reachable here for the tests.
 #pragma once
 
-#include <gdiplus.h>
+// The GDI+ headers need the Windows types declared first.
+// clang-format off
 #include <windows.h>
+#include <gdiplus.h>
+// clang-format on
 
 #include <cstdint>
 

@@ -1,6 +1,4 @@
-#include <gdiplus.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstring>
 #include <string>
