@@ -381,9 +381,78 @@ FK_API void EffectDenoiseSNR(uint8_t* frame, int32_t width, int32_t height, uint
 /* Still images: JPEG                                                       */
 /* ------------------------------------------------------------------------ */
 
+/* Paths are UTF-16 strings on every platform: wchar_t on Windows, char16_t
+ * elsewhere (converted to UTF-8 for the file system there). */
+#if defined(_WIN32)
+typedef wchar_t fk_path_char;
+#elif defined(__cplusplus)
+typedef char16_t fk_path_char;
+#else
+#include <uchar.h>
+typedef char16_t fk_path_char;
+#endif
+#if !defined(__cplusplus)
+#include <stdbool.h>
+#endif
+
+/* Rows are packed (no padding) and top-down. Decoded colour images are 3
+ * bytes per pixel: blue, green, red (RGB24) when bgr is not 0, red, green,
+ * blue when it is 0; greyscale images decode to 1 byte per pixel when bgr is
+ * 0. The encoders take 3*width bytes per row, RGB24 when bgr is true and red,
+ * green, blue when it is false.
+ *
+ * The decoders return 0 on success and -1 on failure: a null dst, a negative
+ * dstSize (nothing is written), a null data pointer, a file that cannot be
+ * opened ("can't open <path>" on the standard error stream), a decoded image
+ * larger than dstSize bytes (no row is written), or data the codec rejects
+ * (its message goes to the standard error stream). Otherwise dst is first
+ * cleared (dstSize bytes), so after a failure it holds zeros and whatever
+ * rows were decoded before the error. A stream cut short decodes with a
+ * warning, the missing part filled as the codec fills it, and returns 0. */
+FK_API int32_t JPEGFileDecodeToRGB(const fk_path_char* path, uint8_t* dst, int32_t dstSize, int32_t bgr);
+FK_API int32_t JPEGDataDecodeToRGB(const uint8_t* data, uint32_t dataSize, uint8_t* dst, int32_t dstSize,
+                                   int32_t bgr);
+/* Writes a JPEG file at the given quality (limited to 1..100). reserved is
+ * not read. Returns 0, or -1 when the file cannot be created or the codec
+ * fails (an empty or oversized image, a write error); a partly written file
+ * is then removed. */
+FK_API int32_t JPEGFileEncodeFromRGB(const fk_path_char* path, int32_t quality, const uint8_t* src,
+                                     int32_t reserved, int32_t width, int32_t height, bool bgr);
+/* Encodes at quality 75 into dst. *encodedSize is both ways: on entry the
+ * capacity of dst in bytes, on return the length of the stream. Returns 0,
+ * or -1 with *encodedSize 0 and nothing copied when the stream does not fit,
+ * when dst or encodedSize is null, or when the codec fails. reserved1 and
+ * reserved2 are not read. */
+FK_API int32_t JPEGDataEncodeFromRGB(const uint8_t* src, int32_t reserved1, int32_t reserved2, int32_t width,
+                                     int32_t height, uint8_t* dst, uint32_t* encodedSize, bool bgr);
+
 /* ------------------------------------------------------------------------ */
 /* Still images: BMP saving and bitmap copy (Windows only)                  */
 /* ------------------------------------------------------------------------ */
+
+#if defined(_WIN32) /* DLL only */
+/* GDI+ must have been started by the host (GdiplusStartup). Frames are
+ * top-down: RGB24 with rows padded to a multiple of 4 bytes, RGB32 (blue,
+ * green, red, alpha) with 4*width-byte rows. Failing GDI+ statuses are kept
+ * in the bitmap object's last status; nothing is returned. */
+#ifdef __cplusplus
+namespace Gdiplus {
+class Bitmap;
+}
+typedef Gdiplus::Bitmap fk_gdiplus_bitmap;
+#else
+typedef struct fk_gdiplus_bitmap fk_gdiplus_bitmap;
+#endif
+/* Write the frame to path as a 24-bit or 32-bit BMP file, whatever the
+ * extension of path. */
+FK_API void SaveImageRGB24(const uint8_t* src, int32_t width, int32_t height, const wchar_t* path);
+FK_API void SaveImageRGB32(const uint8_t* src, int32_t width, int32_t height, const wchar_t* path);
+/* Copies a 24-bit RGB bitmap into an RGB24 frame (padded rows; the padding
+ * is left as it was) or a 32-bit ARGB bitmap into an RGB32 frame, both of
+ * the bitmap's size. A bitmap of any other pixel format leaves dst as it
+ * was. The bitmap is the host's Gdiplus::Bitmap object. */
+FK_API void GDIPDumpBitmapToArray(fk_gdiplus_bitmap* bitmap, uint8_t* dst);
+#endif /* DLL only */
 
 #ifdef __cplusplus
 } /* extern "C" */

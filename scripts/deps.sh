@@ -7,6 +7,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix wine wine64
   libjpeg62-turbo-dev
+  nasm dpkg-dev clang libclang-rt-14-dev
   libyuv-dev libopencv-dev libavfilter-dev libavutil-dev
 )
 missing=()

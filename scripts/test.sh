@@ -22,4 +22,6 @@ for flavour in linux asan windows; do
   unset ASAN_OPTIONS UBSAN_OPTIONS
 done
 [ "$flavour" = windows ] && wineserver -k >/dev/null 2>&1 || true
+echo "== fuzz =="
+"$root/scripts/fuzz.sh" 60 || status=1
 exit $status

@@ -3,6 +3,13 @@
 # ordinal with the fixed ordinal list.
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/HeaderExports.cmake)
 fk_header_exports(${HEADER} declared)
+# The Linux library has no DLL-only exports.
+if(NOT WINDOWS)
+  fk_header_dll_only_exports(${HEADER} dll_only)
+  if(dll_only)
+    list(REMOVE_ITEM declared ${dll_only})
+  endif()
+endif()
 
 set(found)
 if(WINDOWS)
