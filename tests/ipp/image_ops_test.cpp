@@ -65,7 +65,8 @@ TEST(Mirror, EveryFormMatchesTheReferenceAtEveryLevel) {
     int bytes, moved;
     bool inPlace;
   } forms[] = {{"C1IR", 1, 1, true}, {"C3IR", 3, 3, true}, {"AC4IR", 4, 3, true}, {"C1R", 1, 1, false}, {"AC4R", 4, 3, false}};
-  const IppiSize sizes[] = {{2, 2}, {3, 3}, {5, 4}, {17, 7}, {1921, 3}, {64, 2}};
+  // Widths that end the wide blocks in each narrower block and in single pixels.
+  const IppiSize sizes[] = {{2, 2}, {3, 3}, {5, 4}, {17, 7}, {1921, 3}, {64, 2}, {28, 2}, {100, 3}, {131, 2}};
   ForEachCpuLevel([&](int) {
     for (const Form& f : forms)
       for (const IppiSize s : sizes)

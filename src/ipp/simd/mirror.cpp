@@ -6,6 +6,9 @@
 #if defined(__SSSE3__)
 #include <tmmintrin.h>
 #endif
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include "dispatch/dispatch.h"
 #include "ipp/checks.h"
@@ -70,10 +73,79 @@ inline void Store3(Ipp8u* p, const __m128i v[3]) {
   for (int j = 0; j < 3; ++j) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * j), v[j]);
 }
 
-// Swaps 16-pixel blocks from both ends of the row, each reversed; returns
-// the number of pixels done at each end.
-int32_t ReverseRgb24Blocks(Ipp8u* row, int32_t width, const Rgb24Reverse& r) {
+#if defined(__AVX2__)
+// Reverses the order of 32 three-byte pixels (96 bytes). Each 16-byte lane
+// of the output draws on 18 consecutive input bytes, which two 16-byte
+// windows cover: one starting at the lowest of them, one ending at the
+// highest; each output register ORs one in-lane shuffle of each pair of
+// windows.
+struct Rgb24Reverse32Table {
+  alignas(32) int8_t first[3][32], second[3][32];
+  int32_t firstAt[6], secondAt[6];
+};
+constexpr int Rgb24Source32(int out) { return 3 * (31 - out / 3) + out % 3; }
+constexpr Rgb24Reverse32Table MakeRgb24Reverse32() {
+  Rgb24Reverse32Table t{};
+  for (int lane = 0; lane < 6; ++lane) {
+    int lo = 96, hi = -1;
+    for (int b = 0; b < 16; ++b) {
+      const int in = Rgb24Source32(16 * lane + b);
+      lo = in < lo ? in : lo;
+      hi = in > hi ? in : hi;
+    }
+    t.firstAt[lane] = lo;
+    t.secondAt[lane] = hi - 15;
+    for (int b = 0; b < 16; ++b) {
+      const int in = Rgb24Source32(16 * lane + b);
+      const bool inFirst = in < lo + 16;
+      t.first[lane / 2][16 * (lane % 2) + b] = int8_t(inFirst ? in - lo : -1);
+      t.second[lane / 2][16 * (lane % 2) + b] = int8_t(inFirst ? -1 : in - (hi - 15));
+    }
+  }
+  return t;
+}
+constexpr Rgb24Reverse32Table kRgb24Reverse32 = MakeRgb24Reverse32();
+
+inline __m256i LoadWindows(const Ipp8u* low, const Ipp8u* high) {
+  return _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(high), reinterpret_cast<const __m128i*>(low));
+}
+
+template <int J>
+inline __m256i ReverseRgb24Part(const Ipp8u* src, __m256i first, __m256i second) {
+  constexpr const Rgb24Reverse32Table& t = kRgb24Reverse32;
+  const __m256i a = LoadWindows(src + t.firstAt[2 * J], src + t.firstAt[2 * J + 1]);
+  const __m256i b = LoadWindows(src + t.secondAt[2 * J], src + t.secondAt[2 * J + 1]);
+  return _mm256_or_si256(_mm256_shuffle_epi8(a, first), _mm256_shuffle_epi8(b, second));
+}
+
+// As ReverseRgb24Blocks below, 32 pixels a block.
+int32_t ReverseRgb24Blocks32(Ipp8u* row, int32_t width) {
+  const auto mask = [](const int8_t* m) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(m)); };
+  const Rgb24Reverse32Table& t = kRgb24Reverse32;
+  const __m256i f0 = mask(t.first[0]), f1 = mask(t.first[1]), f2 = mask(t.first[2]);
+  const __m256i s0 = mask(t.second[0]), s1 = mask(t.second[1]), s2 = mask(t.second[2]);
   int32_t i = 0;
+  for (; 2 * i + 64 <= width; i += 32) {
+    Ipp8u* left = row + int64_t(i) * 3;
+    Ipp8u* right = row + int64_t(width - 32 - i) * 3;
+    const __m256i a0 = ReverseRgb24Part<0>(left, f0, s0), a1 = ReverseRgb24Part<1>(left, f1, s1),
+                  a2 = ReverseRgb24Part<2>(left, f2, s2);
+    const __m256i b0 = ReverseRgb24Part<0>(right, f0, s0), b1 = ReverseRgb24Part<1>(right, f1, s1),
+                  b2 = ReverseRgb24Part<2>(right, f2, s2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(left), b0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + 32), b1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + 64), b2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(right), a0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(right + 32), a1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(right + 64), a2);
+  }
+  return i;
+}
+#endif
+
+// Swaps 16-pixel blocks from both ends of the row, each reversed, from
+// pixel `i` of each end on; returns the number of pixels done at each end.
+int32_t ReverseRgb24Blocks(Ipp8u* row, int32_t width, const Rgb24Reverse& r, int32_t i) {
   for (; 2 * i + 32 <= width; i += 16) {
     Ipp8u* left = row + int64_t(i) * 3;
     Ipp8u* right = row + int64_t(width - 16 - i) * 3;
@@ -98,12 +170,34 @@ inline void StoreMerged(Ipp8u* p, __m128i from, __m128i colour) {
                    _mm_or_si128(_mm_and_si128(from, colour), _mm_andnot_si128(colour, into)));
 }
 
+#if defined(__AVX2__)
+inline __m256i Load8(const Ipp8u* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void Store8(Ipp8u* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+// Eight four-byte pixels in reverse order.
+inline __m256i Reverse8(__m256i v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)); }
+// The colour bytes of `from` with the alpha bytes of `into`.
+inline __m256i Merged(__m256i from, __m256i into, __m256i colour) {
+  return _mm256_or_si256(_mm256_and_si256(from, colour), _mm256_andnot_si256(colour, into));
+}
+#endif
+
 template <int Bytes, int Moved>
 void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width) {
   if constexpr (Bytes == 4 && Moved == 3) {
     // Blocks of four pixels from both ends, then the middle one by one.
     const __m128i colour = _mm_set1_epi32(int32_t(kColour));
     int32_t i = 0;
+#if defined(__AVX2__)
+    // Blocks of eight first.
+    const __m256i colour8 = _mm256_set1_epi32(int32_t(kColour));
+    for (; 2 * i + 16 <= width; i += 8) {
+      Ipp8u* left = row + 4 * int64_t(i);
+      Ipp8u* right = row + 4 * int64_t(width - 8 - i);
+      const __m256i a = Load8(left), b = Load8(right);
+      Store8(left, Merged(Reverse8(b), a, colour8));
+      Store8(right, Merged(Reverse8(a), b, colour8));
+    }
+#endif
     for (; 2 * i + 8 <= width; i += 4) {
       Ipp8u* left = row + 4 * int64_t(i);
       Ipp8u* right = row + 4 * int64_t(width - 4 - i);
@@ -121,7 +215,10 @@ void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width) {
 #if defined(__SSSE3__)
     if constexpr (Bytes == 3) {
       static const Rgb24Reverse reverse;
-      first = ReverseRgb24Blocks(row, width, reverse);
+#if defined(__AVX2__)
+      first = ReverseRgb24Blocks32(row, width);
+#endif
+      first = ReverseRgb24Blocks(row, width, reverse, first);
     }
 #endif
     Ipp8u* a = row + int64_t(first) * Bytes;
@@ -138,7 +235,18 @@ void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width) {
 template <int Bytes, int Moved>
 void ReverseRow(const Ipp8u* __restrict src, Ipp8u* __restrict dst, int32_t width) {
   if constexpr (Bytes == 4 && Moved == 3) {
-    for (int32_t i = 0; i < width; ++i) {
+    int32_t i = 0;
+#if defined(__AVX2__)
+    const __m256i colour8 = _mm256_set1_epi32(int32_t(kColour));
+    for (; i + 8 <= width; i += 8) {
+      Ipp8u* d = dst + 4 * int64_t(width - 8 - i);
+      Store8(d, Merged(Reverse8(Load8(src + 4 * int64_t(i))), Load8(d), colour8));
+    }
+#elif defined(__SSE3__)
+    const __m128i colour = _mm_set1_epi32(int32_t(kColour));
+    for (; i + 4 <= width; i += 4) StoreMerged(dst + 4 * int64_t(width - 4 - i), Reverse4(src + 4 * int64_t(i)), colour);
+#endif
+    for (; i < width; ++i) {
       Ipp8u* d = dst + 4 * int64_t(width - 1 - i);
       StoreWord(d, Merge(LoadWord(src + 4 * int64_t(i)), LoadWord(d)));
     }
