@@ -40,6 +40,17 @@ inline void StoreWord(Ipp8u* p, uint32_t v) { std::memcpy(p, &v, 4); }
 // The colour bytes of `from` with the alpha byte of `into`.
 inline uint32_t Merge(uint32_t from, uint32_t into) { return (from & kColour) | (into & ~kColour); }
 
+// Reversing a row walks one of its streams backwards, which the hardware
+// does not fetch ahead well; the vector loops fetch those bytes of the next
+// row in forward order instead, while the current row is being done.
+inline void FetchAhead(const Ipp8u* p) {
+#if defined(__SSE3__)
+  _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
+#else
+  (void)p;
+#endif
+}
+
 #if defined(__SSSE3__)
 // Reverses the order of 16 three-byte pixels held in three vectors: output
 // byte 3k + c is input byte 3(15 - k) + c. Output vector j takes bytes of
@@ -119,7 +130,7 @@ inline __m256i ReverseRgb24Part(const Ipp8u* src, __m256i first, __m256i second)
 }
 
 // As ReverseRgb24Blocks below, 32 pixels a block.
-int32_t ReverseRgb24Blocks32(Ipp8u* row, int32_t width) {
+int32_t ReverseRgb24Blocks32(Ipp8u* row, int32_t width, const Ipp8u* ahead) {
   const auto mask = [](const int8_t* m) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(m)); };
   const Rgb24Reverse32Table& t = kRgb24Reverse32;
   const __m256i f0 = mask(t.first[0]), f1 = mask(t.first[1]), f2 = mask(t.first[2]);
@@ -128,6 +139,8 @@ int32_t ReverseRgb24Blocks32(Ipp8u* row, int32_t width) {
   for (; 2 * i + 64 <= width; i += 32) {
     Ipp8u* left = row + int64_t(i) * 3;
     Ipp8u* right = row + int64_t(width - 32 - i) * 3;
+    FetchAhead(ahead + int64_t(i) * 3);
+    FetchAhead(ahead + int64_t(i) * 3 + 64);
     const __m256i a0 = ReverseRgb24Part<0>(left, f0, s0), a1 = ReverseRgb24Part<1>(left, f1, s1),
                   a2 = ReverseRgb24Part<2>(left, f2, s2);
     const __m256i b0 = ReverseRgb24Part<0>(right, f0, s0), b1 = ReverseRgb24Part<1>(right, f1, s1),
@@ -145,10 +158,11 @@ int32_t ReverseRgb24Blocks32(Ipp8u* row, int32_t width) {
 
 // Swaps 16-pixel blocks from both ends of the row, each reversed, from
 // pixel `i` of each end on; returns the number of pixels done at each end.
-int32_t ReverseRgb24Blocks(Ipp8u* row, int32_t width, const Rgb24Reverse& r, int32_t i) {
+int32_t ReverseRgb24Blocks(Ipp8u* row, int32_t width, const Rgb24Reverse& r, int32_t i, const Ipp8u* ahead) {
   for (; 2 * i + 32 <= width; i += 16) {
     Ipp8u* left = row + int64_t(i) * 3;
     Ipp8u* right = row + int64_t(width - 16 - i) * 3;
+    FetchAhead(ahead + int64_t(i) * 3);
     __m128i a[3], b[3];
     r.Apply(left, a);
     r.Apply(right, b);
@@ -181,8 +195,11 @@ inline __m256i Merged(__m256i from, __m256i into, __m256i colour) {
 }
 #endif
 
+// `next` is the row done after this one (or this one), fetched ahead.
 template <int Bytes, int Moved>
-void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width) {
+void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width, const Ipp8u* next) {
+  // The right half of the next row, in the order the left half is done here.
+  const Ipp8u* ahead = next + int64_t(width / 2) * Bytes;
   if constexpr (Bytes == 4 && Moved == 3) {
     // Blocks of four pixels from both ends, then the middle one by one.
     const __m128i colour = _mm_set1_epi32(int32_t(kColour));
@@ -193,6 +210,7 @@ void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width) {
     for (; 2 * i + 16 <= width; i += 8) {
       Ipp8u* left = row + 4 * int64_t(i);
       Ipp8u* right = row + 4 * int64_t(width - 8 - i);
+      FetchAhead(ahead + 4 * int64_t(i));
       const __m256i a = Load8(left), b = Load8(right);
       Store8(left, Merged(Reverse8(b), a, colour8));
       Store8(right, Merged(Reverse8(a), b, colour8));
@@ -201,6 +219,7 @@ void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width) {
     for (; 2 * i + 8 <= width; i += 4) {
       Ipp8u* left = row + 4 * int64_t(i);
       Ipp8u* right = row + 4 * int64_t(width - 4 - i);
+      FetchAhead(ahead + 4 * int64_t(i));
       const __m128i a = Reverse4(left), b = Reverse4(right);
       StoreMerged(left, b, colour);
       StoreMerged(right, a, colour);
@@ -212,13 +231,14 @@ void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width) {
     }
   } else {
     int32_t first = 0;
+    (void)ahead;
 #if defined(__SSSE3__)
     if constexpr (Bytes == 3) {
       static const Rgb24Reverse reverse;
 #if defined(__AVX2__)
-      first = ReverseRgb24Blocks32(row, width);
+      first = ReverseRgb24Blocks32(row, width, ahead);
 #endif
-      first = ReverseRgb24Blocks(row, width, reverse, first);
+      first = ReverseRgb24Blocks(row, width, reverse, first, ahead);
     }
 #endif
     Ipp8u* a = row + int64_t(first) * Bytes;
@@ -232,23 +252,30 @@ void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width) {
   }
 }
 
+// `nextSrc` is the source row done after this one (or this one), fetched
+// ahead: the destination goes forwards, the source backwards.
 template <int Bytes, int Moved>
-void ReverseRow(const Ipp8u* __restrict src, Ipp8u* __restrict dst, int32_t width) {
+void ReverseRow(const Ipp8u* __restrict src, Ipp8u* __restrict dst, int32_t width, const Ipp8u* nextSrc) {
   if constexpr (Bytes == 4 && Moved == 3) {
     int32_t i = 0;
 #if defined(__AVX2__)
     const __m256i colour8 = _mm256_set1_epi32(int32_t(kColour));
     for (; i + 8 <= width; i += 8) {
-      Ipp8u* d = dst + 4 * int64_t(width - 8 - i);
-      Store8(d, Merged(Reverse8(Load8(src + 4 * int64_t(i))), Load8(d), colour8));
+      Ipp8u* d = dst + 4 * int64_t(i);
+      FetchAhead(nextSrc + 4 * int64_t(i));
+      Store8(d, Merged(Reverse8(Load8(src + 4 * int64_t(width - 8 - i))), Load8(d), colour8));
     }
 #elif defined(__SSE3__)
     const __m128i colour = _mm_set1_epi32(int32_t(kColour));
-    for (; i + 4 <= width; i += 4) StoreMerged(dst + 4 * int64_t(width - 4 - i), Reverse4(src + 4 * int64_t(i)), colour);
+    for (; i + 4 <= width; i += 4) {
+      FetchAhead(nextSrc + 4 * int64_t(i));
+      StoreMerged(dst + 4 * int64_t(i), Reverse4(src + 4 * int64_t(width - 4 - i)), colour);
+    }
 #endif
+    (void)nextSrc;
     for (; i < width; ++i) {
-      Ipp8u* d = dst + 4 * int64_t(width - 1 - i);
-      StoreWord(d, Merge(LoadWord(src + 4 * int64_t(i)), LoadWord(d)));
+      Ipp8u* d = dst + 4 * int64_t(i);
+      StoreWord(d, Merge(LoadWord(src + 4 * int64_t(width - 1 - i)), LoadWord(d)));
     }
   } else {
     for (int32_t i = 0; i < width; ++i)
@@ -292,7 +319,8 @@ IppStatus MirrorInPlace(Ipp8u* buf, int32_t step, IppiSize size, int32_t axis) {
     for (int32_t y = 0; y < size.height / 2; ++y)
       SwapRows<Bytes, Moved>(Row(buf, step, y), Row(buf, step, size.height - 1 - y), size.width);
   } else {
-    for (int32_t y = 0; y < size.height; ++y) ReverseRowInPlace<Bytes, Moved>(Row(buf, step, y), size.width);
+    for (int32_t y = 0; y < size.height; ++y)
+      ReverseRowInPlace<Bytes, Moved>(Row(buf, step, y), size.width, Row(buf, step, y + (y + 1 < size.height)));
   }
   return ippStsNoErr;
 }
@@ -307,7 +335,8 @@ IppStatus Mirror(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
     if (axis == ippAxsHorizontal)
       CopyPixels<Bytes, Moved>(Row(src, srcStep, y), Row(dst, dstStep, size.height - 1 - y), size.width);
     else
-      ReverseRow<Bytes, Moved>(Row(src, srcStep, y), Row(dst, dstStep, y), size.width);
+      ReverseRow<Bytes, Moved>(Row(src, srcStep, y), Row(dst, dstStep, y), size.width,
+                               Row(src, srcStep, y + (y + 1 < size.height)));
   }
   return ippStsNoErr;
 }
