@@ -136,6 +136,38 @@ TEST(Mirror, StatusesWriteNothing) {
   EXPECT_EQ(buf, before);
 }
 
+// Rows shorter than a register, of whole and partial registers, and rows
+// that overlap their source (moved as memmove moves them, row after row).
+TEST(CopyAndSet, RowsOfEveryLengthAndOverlappingRows) {
+  ForEachCpuLevel([](int) {
+    for (const uint16_t bytes : {1, 15, 16, 17, 31, 32, 33, 64, 127, 128, 129, 200, 5127}) {
+      SCOPED_TRACE(::testing::Message() << bytes << " bytes a row");
+      const int32_t n = bytes, rows = 3, srcStep = bytes + 9, dstStep = bytes + 3;
+      const std::vector<uint8_t> src = RandomBytes(size_t(srcStep) * rows, n);
+      GuardedBuffer dst(size_t(dstStep) * rows, 0x5A);
+      std::vector<uint8_t> want = dst.bytes();
+      for (int32_t r = 0; r < rows; ++r)
+        std::memcpy(&want[size_t(r) * dstStep], &src[size_t(r) * srcStep], size_t(n));
+      EXPECT_EQ(ippiCopy_8u_C1R(src.data(), srcStep, dst.data(), dstStep, {n, rows}), ippStsNoErr);
+      EXPECT_EQ(dst.bytes(), want);
+      EXPECT_TRUE(dst.Intact());
+
+      for (const int32_t shift : {-5, 5}) {
+        GuardedBuffer frame(size_t(srcStep) * (rows + 1));
+        frame.assign(RandomBytes(frame.size(), 3 * n));
+        std::vector<uint8_t> moved = frame.bytes();
+        const size_t at = 8;
+        for (int32_t r = 0; r < rows; ++r)
+          std::memmove(&moved[at + size_t(r) * dstStep + shift], &moved[at + size_t(r) * srcStep], size_t(n));
+        EXPECT_EQ(ippiCopy_8u_C1R(frame.data() + at, srcStep, frame.data() + at + shift, dstStep, {n, rows}),
+                  ippStsNoErr);
+        EXPECT_EQ(frame.bytes(), moved) << "shift " << shift;
+        EXPECT_TRUE(frame.Intact());
+      }
+    }
+  });
+}
+
 TEST(CopyAndSet, StatusesAndBytes) {
   ForEachCpuLevel([](int) {
     const IppiSize s{5, 3};
