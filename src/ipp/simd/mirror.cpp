@@ -301,12 +301,27 @@ void SwapRows(Ipp8u* __restrict a, Ipp8u* __restrict b, int32_t width) {
   }
 }
 
+// `nextDst` is the destination row done after this one (or this one): the
+// rows go backwards, so it is fetched ahead.
 template <int Bytes, int Moved>
-void CopyPixels(const Ipp8u* __restrict src, Ipp8u* __restrict dst, int32_t width) {
+void CopyPixels(const Ipp8u* __restrict src, Ipp8u* __restrict dst, int32_t width, const Ipp8u* nextDst) {
   if constexpr (Bytes == Moved) {
+    (void)nextDst;
     std::memcpy(dst, src, size_t(width) * Bytes);
   } else {
-    for (int32_t i = 0; i < width; ++i)
+    int32_t i = 0;
+#if defined(__AVX2__)
+    const __m256i colour8 = _mm256_set1_epi32(int32_t(kColour));
+    for (; i + 16 <= width; i += 16) {
+      Ipp8u* d = dst + 4 * int64_t(i);
+      const Ipp8u* s = src + 4 * int64_t(i);
+      FetchAhead(nextDst + 4 * int64_t(i));
+      Store8(d, Merged(Load8(s), Load8(d), colour8));
+      Store8(d + 32, Merged(Load8(s + 32), Load8(d + 32), colour8));
+    }
+#endif
+    (void)nextDst;
+    for (; i < width; ++i)
       StoreWord(dst + 4 * int64_t(i), Merge(LoadWord(src + 4 * int64_t(i)), LoadWord(dst + 4 * int64_t(i))));
   }
 }
@@ -333,7 +348,8 @@ IppStatus Mirror(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
   if (src == dst && srcStep == dstStep) return MirrorInPlace<Bytes, Moved>(dst, dstStep, size, axis);
   for (int32_t y = 0; y < size.height; ++y) {
     if (axis == ippAxsHorizontal)
-      CopyPixels<Bytes, Moved>(Row(src, srcStep, y), Row(dst, dstStep, size.height - 1 - y), size.width);
+      CopyPixels<Bytes, Moved>(Row(src, srcStep, y), Row(dst, dstStep, size.height - 1 - y), size.width,
+                               Row(dst, dstStep, size.height - 1 - y - (y + 1 < size.height)));
     else
       ReverseRow<Bytes, Moved>(Row(src, srcStep, y), Row(dst, dstStep, y), size.width,
                                Row(src, srcStep, y + (y + 1 < size.height)));
