@@ -1,5 +1,8 @@
 // Alpha composition, compiled once per target.
 #include <emmintrin.h>
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include "dispatch/dispatch.h"
 #include "ipp/alpha_comp.h"
@@ -36,11 +39,51 @@ inline __m128i Over2(__m128i s1, __m128i s2, __m128i a1, __m128i a2) {
   return _mm_add_epi16(top, under);
 }
 
+#if defined(__AVX2__)
+// The same on 256-bit registers: every step works within 128-bit lanes, so
+// each lane does what the 16-byte form does to its four pixels.
+inline __m256i Div255(__m256i n) {
+  const __m256i t = _mm256_add_epi16(_mm256_add_epi16(n, _mm256_srli_epi16(n, 8)), _mm256_set1_epi16(1));
+  return _mm256_srli_epi16(t, 8);
+}
+inline __m256i SpreadAlpha(__m256i v) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+inline __m256i Over2(__m256i s1, __m256i s2, __m256i a1, __m256i a2) {
+  const __m256i rest = _mm256_sub_epi16(_mm256_set1_epi16(255), a1);
+  const __m256i top = Div255(_mm256_mullo_epi16(s1, a1));
+  const __m256i under = Div255(_mm256_mullo_epi16(Div255(_mm256_mullo_epi16(s2, a2)), rest));
+  return _mm256_add_epi16(top, under);
+}
+// Eight pixels a step from the start of the row; returns the first pixel
+// not done.
+int32_t OverBlocks8(const Ipp8u* s1, const Ipp8u* s2, Ipp8u* d, int32_t width) {
+  const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+  int32_t i = 0;
+  for (; i + 8 <= width; i += 8) {
+    const __m256i p1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s1 + 4 * i));
+    const __m256i p2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s2 + 4 * i));
+    const __m256i q1 = _mm256_or_si256(p1, opaque), q2 = _mm256_or_si256(p2, opaque);
+    const __m256i lo1 = _mm256_unpacklo_epi8(p1, zero), hi1 = _mm256_unpackhi_epi8(p1, zero);
+    const __m256i lo2 = _mm256_unpacklo_epi8(p2, zero), hi2 = _mm256_unpackhi_epi8(p2, zero);
+    const __m256i lo = Over2(_mm256_unpacklo_epi8(q1, zero), _mm256_unpacklo_epi8(q2, zero), SpreadAlpha(lo1),
+                             SpreadAlpha(lo2));
+    const __m256i hi = Over2(_mm256_unpackhi_epi8(q1, zero), _mm256_unpackhi_epi8(q2, zero), SpreadAlpha(hi1),
+                             SpreadAlpha(hi2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+#endif
+
 // One row of src1 over src2. Every pixel is read whole before it is
 // written, so dst may be either source.
 void OverRow(const Ipp8u* s1, const Ipp8u* s2, Ipp8u* d, int32_t width) {
   const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(int32_t(0xFF000000u));
   int32_t i = 0;
+#if defined(__AVX2__)
+  i = OverBlocks8(s1, s2, d, width);
+#endif
   for (; i + 4 <= width; i += 4) {
     const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s1 + 4 * i));
     const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s2 + 4 * i));
