@@ -81,19 +81,25 @@ inline __m128i RoundedProduct(__m128i e, __m128i w7) {
   return _mm_add_epi16(up, down);
 }
 
-// The blend step on 16 bytes with 8-bit weights: d + round((s - d) * w /
-// 256). The even and the odd bytes go in separate int16 lanes (no byte
-// shuffles); w7Even and w7Odd hold w << 7 of bytes 0, 2, .. 14 and 1, .. 15.
-// Every result lies between s and d, so it fits its byte and the two
-// halves recombine by a shift and an or.
-inline __m128i BlendWeighted16(__m128i s, __m128i d, __m128i w7Even, __m128i w7Odd) {
+// The blend step on 16 bytes: d + Product(s - d, weight). The even and the
+// odd bytes go in separate int16 lanes (no byte shuffles); wEven and wOdd
+// hold the weights of bytes 0, 2, .. 14 and 1, .. 15. Every result lies
+// between s and d, so it fits its byte and the two halves recombine by a
+// shift and an or.
+template <__m128i (*Product)(__m128i, __m128i)>
+inline __m128i BlendEvenOdd(__m128i s, __m128i d, __m128i wEven, __m128i wOdd) {
   const __m128i low = _mm_set1_epi16(0x00FF);
   const __m128i dEven = _mm_and_si128(d, low), dOdd = _mm_srli_epi16(d, 8);
   const __m128i eEven = _mm_sub_epi16(_mm_and_si128(s, low), dEven);
   const __m128i eOdd = _mm_sub_epi16(_mm_srli_epi16(s, 8), dOdd);
-  const __m128i even = _mm_add_epi16(dEven, RoundedProduct(eEven, w7Even));
-  const __m128i odd = _mm_add_epi16(dOdd, RoundedProduct(eOdd, w7Odd));
+  const __m128i even = _mm_add_epi16(dEven, Product(eEven, wEven));
+  const __m128i odd = _mm_add_epi16(dOdd, Product(eOdd, wOdd));
   return _mm_or_si128(even, _mm_slli_epi16(odd, 8));
+}
+
+// With 8-bit weights: d + round((s - d) * w / 256), the weights as w << 7.
+inline __m128i BlendWeighted16(__m128i s, __m128i d, __m128i w7Even, __m128i w7Odd) {
+  return BlendEvenOdd<RoundedProduct>(s, d, w7Even, w7Odd);
 }
 
 // Shuffles that spread the weights of 16 pixels over the 48 bytes of the
@@ -116,23 +122,31 @@ struct WeightSpread {
   }
 };
 
-// 16 four-byte overlay pixels over 16 three-byte background pixels with
-// the weight alpha: the overlay's colours are packed to three-byte layout
-// and its alphas spread to match, so no lane is spent on alpha.
-inline void BlendAlphaBlock(const uint8_t* o, uint8_t* b, const Rgb24Masks& m, const WeightSpread& w) {
+// 16 four-byte overlay pixels over 16 three-byte background pixels, the
+// blend step d + Product(s - d, weight): the overlay's colours are packed to
+// three-byte layout and the weights, weight(alpha) as int16 lanes, spread to
+// match, so no lane is spent on alpha.
+template <__m128i (*Product)(__m128i, __m128i), typename Weight>
+inline void BlendPackedBlock(const uint8_t* o, uint8_t* b, const Rgb24Masks& m, const WeightSpread& w,
+                             Weight weight) {
   const __m128i o0 = Load(o), o1 = Load(o + 16), o2 = Load(o + 32), o3 = Load(o + 48);
-  // alpha << 7 as int16 lanes of pixels 0..7, 8..15 and 4..11.
-  const __m128i a7Lo = _mm_slli_epi16(_mm_packus_epi32(_mm_srli_epi32(o0, 24), _mm_srli_epi32(o1, 24)), 7);
-  const __m128i a7Hi = _mm_slli_epi16(_mm_packus_epi32(_mm_srli_epi32(o2, 24), _mm_srli_epi32(o3, 24)), 7);
-  const __m128i a7Mid = _mm_alignr_epi8(a7Hi, a7Lo, 8);
+  // The weights as int16 lanes of pixels 0..7, 8..15 and 4..11.
+  const __m128i wLo = weight(_mm_packus_epi32(_mm_srli_epi32(o0, 24), _mm_srli_epi32(o1, 24)));
+  const __m128i wHi = weight(_mm_packus_epi32(_mm_srli_epi32(o2, 24), _mm_srli_epi32(o3, 24)));
+  const __m128i wMid = _mm_alignr_epi8(wHi, wLo, 8);
   const __m128i q[4] = {o0, o1, o2, o3};
   __m128i s[3];
   m.PackTo(q, s);
-  Store(b, BlendWeighted16(s[0], Load(b), _mm_shuffle_epi8(a7Lo, w.mask[0]), _mm_shuffle_epi8(a7Lo, w.mask[1])));
-  Store(b + 16, BlendWeighted16(s[1], Load(b + 16), _mm_shuffle_epi8(a7Mid, w.mask[2]),
-                                _mm_shuffle_epi8(a7Mid, w.mask[3])));
-  Store(b + 32, BlendWeighted16(s[2], Load(b + 32), _mm_shuffle_epi8(a7Hi, w.mask[4]),
-                                _mm_shuffle_epi8(a7Hi, w.mask[5])));
+  Store(b, BlendEvenOdd<Product>(s[0], Load(b), _mm_shuffle_epi8(wLo, w.mask[0]), _mm_shuffle_epi8(wLo, w.mask[1])));
+  Store(b + 16, BlendEvenOdd<Product>(s[1], Load(b + 16), _mm_shuffle_epi8(wMid, w.mask[2]),
+                                      _mm_shuffle_epi8(wMid, w.mask[3])));
+  Store(b + 32, BlendEvenOdd<Product>(s[2], Load(b + 32), _mm_shuffle_epi8(wHi, w.mask[4]),
+                                      _mm_shuffle_epi8(wHi, w.mask[5])));
+}
+
+// The weight alpha.
+inline void BlendAlphaBlock(const uint8_t* o, uint8_t* b, const Rgb24Masks& m, const WeightSpread& w) {
+  BlendPackedBlock<RoundedProduct>(o, b, m, w, [](__m128i alpha) { return _mm_slli_epi16(alpha, 7); });
 }
 
 // round(e * a / 65536) with ties to even, for int16 lanes e in -255..255
@@ -148,39 +162,12 @@ inline __m128i RoundedProduct16(__m128i e, __m128i a) {
   return _mm_sub_epi16(hi, carry);
 }
 
-// The blend step on 16 bytes with 16-bit weights: d + round((s - d) * a /
-// 65536), the even and odd bytes in separate int16 lanes as in
-// BlendWeighted16.
-inline __m128i BlendWeighted16Wide(__m128i s, __m128i d, __m128i aEven, __m128i aOdd) {
-  const __m128i low = _mm_set1_epi16(0x00FF);
-  const __m128i dEven = _mm_and_si128(d, low), dOdd = _mm_srli_epi16(d, 8);
-  const __m128i eEven = _mm_sub_epi16(_mm_and_si128(s, low), dEven);
-  const __m128i eOdd = _mm_sub_epi16(_mm_srli_epi16(s, 8), dOdd);
-  const __m128i even = _mm_add_epi16(dEven, RoundedProduct16(eEven, aEven));
-  const __m128i odd = _mm_add_epi16(dOdd, RoundedProduct16(eOdd, aOdd));
-  return _mm_or_si128(even, _mm_slli_epi16(odd, 8));
-}
-
-// 16 four-byte overlay pixels over 16 three-byte background pixels with
-// the weight alpha * t / 65536, laid out as in BlendAlphaBlock. Every
-// product e * alpha * t / 65536 (|e| <= 255) is exact in single precision,
-// so rounding it there to nearest, ties to even, is what the integer
-// rounding here gives.
+// The weight alpha * t / 65536. Every product e * alpha * t / 65536
+// (|e| <= 255) is exact in single precision, so rounding it there to
+// nearest, ties to even, is what the integer rounding here gives.
 inline void BlendScaledAlphaBlock(const uint8_t* o, uint8_t* b, __m128i t16, const Rgb24Masks& m,
                                   const WeightSpread& w) {
-  const __m128i o0 = Load(o), o1 = Load(o + 16), o2 = Load(o + 32), o3 = Load(o + 48);
-  // alpha * t as int16 lanes of pixels 0..7, 8..15 and 4..11.
-  const __m128i aLo = _mm_mullo_epi16(_mm_packus_epi32(_mm_srli_epi32(o0, 24), _mm_srli_epi32(o1, 24)), t16);
-  const __m128i aHi = _mm_mullo_epi16(_mm_packus_epi32(_mm_srli_epi32(o2, 24), _mm_srli_epi32(o3, 24)), t16);
-  const __m128i aMid = _mm_alignr_epi8(aHi, aLo, 8);
-  const __m128i q[4] = {o0, o1, o2, o3};
-  __m128i s[3];
-  m.PackTo(q, s);
-  Store(b, BlendWeighted16Wide(s[0], Load(b), _mm_shuffle_epi8(aLo, w.mask[0]), _mm_shuffle_epi8(aLo, w.mask[1])));
-  Store(b + 16, BlendWeighted16Wide(s[1], Load(b + 16), _mm_shuffle_epi8(aMid, w.mask[2]),
-                                    _mm_shuffle_epi8(aMid, w.mask[3])));
-  Store(b + 32, BlendWeighted16Wide(s[2], Load(b + 32), _mm_shuffle_epi8(aHi, w.mask[4]),
-                                    _mm_shuffle_epi8(aHi, w.mask[5])));
+  BlendPackedBlock<RoundedProduct16>(o, b, m, w, [t16](__m128i alpha) { return _mm_mullo_epi16(alpha, t16); });
 }
 
 // Rows of the overlay and the background pixels under them: `block` on
