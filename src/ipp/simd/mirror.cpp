@@ -42,7 +42,9 @@ inline uint32_t Merge(uint32_t from, uint32_t into) { return (from & kColour) | 
 
 // Reversing a row walks one of its streams backwards, which the hardware
 // does not fetch ahead well; the vector loops fetch those bytes of the next
-// row in forward order instead, while the current row is being done.
+// row in forward order instead, while the current row is being done (and,
+// in place, the other half of the next row too, whose start the hardware
+// does not foresee either).
 inline void FetchAhead(const Ipp8u* p) {
 #if defined(__SSE3__)
   _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0);
@@ -130,7 +132,7 @@ inline __m256i ReverseRgb24Part(const Ipp8u* src, __m256i first, __m256i second)
 }
 
 // As ReverseRgb24Blocks below, 32 pixels a block.
-int32_t ReverseRgb24Blocks32(Ipp8u* row, int32_t width, const Ipp8u* ahead) {
+int32_t ReverseRgb24Blocks32(Ipp8u* row, int32_t width, const Ipp8u* next, const Ipp8u* ahead) {
   const auto mask = [](const int8_t* m) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(m)); };
   const Rgb24Reverse32Table& t = kRgb24Reverse32;
   const __m256i f0 = mask(t.first[0]), f1 = mask(t.first[1]), f2 = mask(t.first[2]);
@@ -139,6 +141,8 @@ int32_t ReverseRgb24Blocks32(Ipp8u* row, int32_t width, const Ipp8u* ahead) {
   for (; 2 * i + 64 <= width; i += 32) {
     Ipp8u* left = row + int64_t(i) * 3;
     Ipp8u* right = row + int64_t(width - 32 - i) * 3;
+    FetchAhead(next + int64_t(i) * 3);
+    FetchAhead(next + int64_t(i) * 3 + 64);
     FetchAhead(ahead + int64_t(i) * 3);
     FetchAhead(ahead + int64_t(i) * 3 + 64);
     const __m256i a0 = ReverseRgb24Part<0>(left, f0, s0), a1 = ReverseRgb24Part<1>(left, f1, s1),
@@ -158,10 +162,12 @@ int32_t ReverseRgb24Blocks32(Ipp8u* row, int32_t width, const Ipp8u* ahead) {
 
 // Swaps 16-pixel blocks from both ends of the row, each reversed, from
 // pixel `i` of each end on; returns the number of pixels done at each end.
-int32_t ReverseRgb24Blocks(Ipp8u* row, int32_t width, const Rgb24Reverse& r, int32_t i, const Ipp8u* ahead) {
+int32_t ReverseRgb24Blocks(Ipp8u* row, int32_t width, const Rgb24Reverse& r, int32_t i, const Ipp8u* next,
+                           const Ipp8u* ahead) {
   for (; 2 * i + 32 <= width; i += 16) {
     Ipp8u* left = row + int64_t(i) * 3;
     Ipp8u* right = row + int64_t(width - 16 - i) * 3;
+    FetchAhead(next + int64_t(i) * 3);
     FetchAhead(ahead + int64_t(i) * 3);
     __m128i a[3], b[3];
     r.Apply(left, a);
@@ -198,7 +204,8 @@ inline __m256i Merged(__m256i from, __m256i into, __m256i colour) {
 // `next` is the row done after this one (or this one), fetched ahead.
 template <int Bytes, int Moved>
 void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width, const Ipp8u* next) {
-  // The right half of the next row, in the order the left half is done here.
+  // The right half of the next row, in the order the left half is done
+  // here; the left half is fetched from `next` on.
   const Ipp8u* ahead = next + int64_t(width / 2) * Bytes;
   if constexpr (Bytes == 4 && Moved == 3) {
     // Blocks of four pixels from both ends, then the middle one by one.
@@ -211,6 +218,7 @@ void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width, const Ipp8u* next) 
       Ipp8u* left = row + 4 * int64_t(i);
       Ipp8u* right = row + 4 * int64_t(width - 8 - i);
       FetchAhead(ahead + 4 * int64_t(i));
+      FetchAhead(next + 4 * int64_t(i));
       const __m256i a = Load8(left), b = Load8(right);
       Store8(left, Merged(Reverse8(b), a, colour8));
       Store8(right, Merged(Reverse8(a), b, colour8));
@@ -219,6 +227,7 @@ void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width, const Ipp8u* next) 
     for (; 2 * i + 8 <= width; i += 4) {
       Ipp8u* left = row + 4 * int64_t(i);
       Ipp8u* right = row + 4 * int64_t(width - 4 - i);
+      FetchAhead(next + 4 * int64_t(i));
       FetchAhead(ahead + 4 * int64_t(i));
       const __m128i a = Reverse4(left), b = Reverse4(right);
       StoreMerged(left, b, colour);
@@ -231,14 +240,15 @@ void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width, const Ipp8u* next) 
     }
   } else {
     int32_t first = 0;
+    (void)next;
     (void)ahead;
 #if defined(__SSSE3__)
     if constexpr (Bytes == 3) {
       static const Rgb24Reverse reverse;
 #if defined(__AVX2__)
-      first = ReverseRgb24Blocks32(row, width, ahead);
+      first = ReverseRgb24Blocks32(row, width, next, ahead);
 #endif
-      first = ReverseRgb24Blocks(row, width, reverse, first, ahead);
+      first = ReverseRgb24Blocks(row, width, reverse, first, next, ahead);
     }
 #endif
     Ipp8u* a = row + int64_t(first) * Bytes;
