@@ -293,17 +293,45 @@ void ReverseRow(const Ipp8u* __restrict src, Ipp8u* __restrict dst, int32_t widt
   }
 }
 
+// `nextB` is the row that takes b's place next (or b): the lower rows go
+// backwards, so it is fetched ahead.
 template <int Bytes, int Moved>
-void SwapRows(Ipp8u* __restrict a, Ipp8u* __restrict b, int32_t width) {
+void SwapRows(Ipp8u* __restrict a, Ipp8u* __restrict b, int32_t width, const Ipp8u* nextB) {
   if constexpr (Bytes == Moved) {
     const size_t n = size_t(width) * Bytes;
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+#if defined(__SSE3__)
+    // Whole cache lines, which the compiler turns into register swaps.
+    for (; i + 64 <= n; i += 64) {
+      FetchAhead(nextB + i);
+      for (size_t k = i; k < i + 64; ++k) {
+        const Ipp8u t = a[k];
+        a[k] = b[k];
+        b[k] = t;
+      }
+    }
+#endif
+    (void)nextB;
+    for (; i < n; ++i) {
       const Ipp8u t = a[i];
       a[i] = b[i];
       b[i] = t;
     }
   } else {
-    for (int32_t i = 0; i < width; ++i) {
+    int32_t i = 0;
+#if defined(__AVX2__)
+    const __m256i colour8 = _mm256_set1_epi32(int32_t(kColour));
+    for (; i + 16 <= width; i += 16) {
+      FetchAhead(nextB + 4 * int64_t(i));
+      for (int64_t k = 4 * int64_t(i); k < 4 * int64_t(i) + 64; k += 32) {
+        const __m256i x = Load8(a + k), y = Load8(b + k);
+        Store8(a + k, Merged(y, x, colour8));
+        Store8(b + k, Merged(x, y, colour8));
+      }
+    }
+#endif
+    (void)nextB;
+    for (; i < width; ++i) {
       const uint32_t x = LoadWord(a + 4 * int64_t(i)), y = LoadWord(b + 4 * int64_t(i));
       StoreWord(a + 4 * int64_t(i), Merge(y, x));
       StoreWord(b + 4 * int64_t(i), Merge(x, y));
@@ -342,7 +370,8 @@ IppStatus MirrorInPlace(Ipp8u* buf, int32_t step, IppiSize size, int32_t axis) {
   if (IppStatus st = CheckMirror(size, axis)) return st;
   if (axis == ippAxsHorizontal) {
     for (int32_t y = 0; y < size.height / 2; ++y)
-      SwapRows<Bytes, Moved>(Row(buf, step, y), Row(buf, step, size.height - 1 - y), size.width);
+      SwapRows<Bytes, Moved>(Row(buf, step, y), Row(buf, step, size.height - 1 - y), size.width,
+                             Row(buf, step, size.height - 1 - y - (y + 1 < size.height / 2)));
   } else {
     for (int32_t y = 0; y < size.height; ++y)
       ReverseRowInPlace<Bytes, Moved>(Row(buf, step, y), size.width, Row(buf, step, y + (y + 1 < size.height)));
