@@ -179,27 +179,51 @@ int32_t ReverseRgb24Blocks(Ipp8u* row, int32_t width, const Rgb24Reverse& r, int
 }
 #endif
 
-// Four four-byte pixels in reverse order.
-inline __m128i Reverse4(const Ipp8u* p) {
-  return _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _MM_SHUFFLE(0, 1, 2, 3));
+// Registers of four-byte pixels: loads, stores, the pixels in reverse
+// order, and the colour bytes of `from` with the alpha bytes of `into`.
+inline __m128i LoadPixels(const Ipp8u* p, __m128i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void StorePixels(Ipp8u* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Reverse(__m128i v) { return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3)); }
+inline __m128i ColourMask(__m128i) { return _mm_set1_epi32(int32_t(kColour)); }
+inline __m128i Merged(__m128i from, __m128i into, __m128i colour) {
+  return _mm_or_si128(_mm_and_si128(from, colour), _mm_andnot_si128(colour, into));
 }
-// The colour bytes of `from` with the alpha bytes found at p, stored at p.
-inline void StoreMerged(Ipp8u* p, __m128i from, __m128i colour) {
-  const __m128i into = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                   _mm_or_si128(_mm_and_si128(from, colour), _mm_andnot_si128(colour, into)));
-}
-
 #if defined(__AVX2__)
-inline __m256i Load8(const Ipp8u* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline void Store8(Ipp8u* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-// Eight four-byte pixels in reverse order.
-inline __m256i Reverse8(__m256i v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)); }
-// The colour bytes of `from` with the alpha bytes of `into`.
+inline __m256i LoadPixels(const Ipp8u* p, __m256i) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void StorePixels(Ipp8u* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline __m256i Reverse(__m256i v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0)); }
+inline __m256i ColourMask(__m256i) { return _mm256_set1_epi32(int32_t(kColour)); }
 inline __m256i Merged(__m256i from, __m256i into, __m256i colour) {
   return _mm256_or_si256(_mm256_and_si256(from, colour), _mm256_andnot_si256(colour, into));
 }
 #endif
+
+// The widest register of this build.
+#if defined(__AVX2__)
+using VWide4 = __m256i;
+#else
+using VWide4 = __m128i;
+#endif
+
+// Swaps register blocks of four-byte pixels from both ends of the row, each
+// reversed and with the fourth bytes kept, from pixel i of each end on;
+// returns the number of pixels done at each end. Fetches the next row ahead
+// as ReverseRowInPlace says.
+template <typename V>
+int32_t SwapReversedBlocks(Ipp8u* row, int32_t width, int32_t i, const Ipp8u* next, const Ipp8u* ahead) {
+  constexpr int32_t kPixels = int32_t(sizeof(V)) / 4;
+  const V colour = ColourMask(V{});
+  for (; 2 * i + 2 * kPixels <= width; i += kPixels) {
+    Ipp8u* left = row + 4 * int64_t(i);
+    Ipp8u* right = row + 4 * int64_t(width - kPixels - i);
+    FetchAhead(next + 4 * int64_t(i));
+    FetchAhead(ahead + 4 * int64_t(i));
+    const V a = LoadPixels(left, V{}), b = LoadPixels(right, V{});
+    StorePixels(left, Merged(Reverse(b), a, colour));
+    StorePixels(right, Merged(Reverse(a), b, colour));
+  }
+  return i;
+}
 
 // `next` is the row done after this one (or this one), fetched ahead.
 template <int Bytes, int Moved>
@@ -208,31 +232,13 @@ void ReverseRowInPlace(Ipp8u* __restrict row, int32_t width, const Ipp8u* next) 
   // here; the left half is fetched from `next` on.
   const Ipp8u* ahead = next + int64_t(width / 2) * Bytes;
   if constexpr (Bytes == 4 && Moved == 3) {
-    // Blocks of four pixels from both ends, then the middle one by one.
-    const __m128i colour = _mm_set1_epi32(int32_t(kColour));
+    // Blocks of eight and four pixels from both ends, then the middle one
+    // by one.
     int32_t i = 0;
 #if defined(__AVX2__)
-    // Blocks of eight first.
-    const __m256i colour8 = _mm256_set1_epi32(int32_t(kColour));
-    for (; 2 * i + 16 <= width; i += 8) {
-      Ipp8u* left = row + 4 * int64_t(i);
-      Ipp8u* right = row + 4 * int64_t(width - 8 - i);
-      FetchAhead(ahead + 4 * int64_t(i));
-      FetchAhead(next + 4 * int64_t(i));
-      const __m256i a = Load8(left), b = Load8(right);
-      Store8(left, Merged(Reverse8(b), a, colour8));
-      Store8(right, Merged(Reverse8(a), b, colour8));
-    }
+    i = SwapReversedBlocks<__m256i>(row, width, i, next, ahead);
 #endif
-    for (; 2 * i + 8 <= width; i += 4) {
-      Ipp8u* left = row + 4 * int64_t(i);
-      Ipp8u* right = row + 4 * int64_t(width - 4 - i);
-      FetchAhead(next + 4 * int64_t(i));
-      FetchAhead(ahead + 4 * int64_t(i));
-      const __m128i a = Reverse4(left), b = Reverse4(right);
-      StoreMerged(left, b, colour);
-      StoreMerged(right, a, colour);
-    }
+    i = SwapReversedBlocks<__m128i>(row, width, i, next, ahead);
     for (int32_t j = width - 1 - i; i < j; ++i, --j) {
       const uint32_t a = LoadWord(row + 4 * int64_t(i)), b = LoadWord(row + 4 * int64_t(j));
       StoreWord(row + 4 * int64_t(i), Merge(b, a));
@@ -268,18 +274,15 @@ template <int Bytes, int Moved>
 void ReverseRow(const Ipp8u* __restrict src, Ipp8u* __restrict dst, int32_t width, const Ipp8u* nextSrc) {
   if constexpr (Bytes == 4 && Moved == 3) {
     int32_t i = 0;
-#if defined(__AVX2__)
-    const __m256i colour8 = _mm256_set1_epi32(int32_t(kColour));
-    for (; i + 8 <= width; i += 8) {
+#if defined(__SSE3__)
+    using V = VWide4;
+    constexpr int32_t kPixels = int32_t(sizeof(V)) / 4;
+    const V colour = ColourMask(V{});
+    for (; i + kPixels <= width; i += kPixels) {
       Ipp8u* d = dst + 4 * int64_t(i);
       FetchAhead(nextSrc + 4 * int64_t(i));
-      Store8(d, Merged(Reverse8(Load8(src + 4 * int64_t(width - 8 - i))), Load8(d), colour8));
-    }
-#elif defined(__SSE3__)
-    const __m128i colour = _mm_set1_epi32(int32_t(kColour));
-    for (; i + 4 <= width; i += 4) {
-      FetchAhead(nextSrc + 4 * int64_t(i));
-      StoreMerged(dst + 4 * int64_t(i), Reverse4(src + 4 * int64_t(width - 4 - i)), colour);
+      StorePixels(d, Merged(Reverse(LoadPixels(src + 4 * int64_t(width - kPixels - i), V{})), LoadPixels(d, V{}),
+                            colour));
     }
 #endif
     (void)nextSrc;
@@ -320,13 +323,13 @@ void SwapRows(Ipp8u* __restrict a, Ipp8u* __restrict b, int32_t width, const Ipp
   } else {
     int32_t i = 0;
 #if defined(__AVX2__)
-    const __m256i colour8 = _mm256_set1_epi32(int32_t(kColour));
+    const __m256i colour = ColourMask(__m256i{});
     for (; i + 16 <= width; i += 16) {
       FetchAhead(nextB + 4 * int64_t(i));
       for (int64_t k = 4 * int64_t(i); k < 4 * int64_t(i) + 64; k += 32) {
-        const __m256i x = Load8(a + k), y = Load8(b + k);
-        Store8(a + k, Merged(y, x, colour8));
-        Store8(b + k, Merged(x, y, colour8));
+        const __m256i x = LoadPixels(a + k, colour), y = LoadPixels(b + k, colour);
+        StorePixels(a + k, Merged(y, x, colour));
+        StorePixels(b + k, Merged(x, y, colour));
       }
     }
 #endif
@@ -349,13 +352,11 @@ void CopyPixels(const Ipp8u* __restrict src, Ipp8u* __restrict dst, int32_t widt
   } else {
     int32_t i = 0;
 #if defined(__AVX2__)
-    const __m256i colour8 = _mm256_set1_epi32(int32_t(kColour));
+    const __m256i colour = ColourMask(__m256i{});
     for (; i + 16 <= width; i += 16) {
-      Ipp8u* d = dst + 4 * int64_t(i);
-      const Ipp8u* s = src + 4 * int64_t(i);
       FetchAhead(nextDst + 4 * int64_t(i));
-      Store8(d, Merged(Load8(s), Load8(d), colour8));
-      Store8(d + 32, Merged(Load8(s + 32), Load8(d + 32), colour8));
+      for (int64_t k = 4 * int64_t(i); k < 4 * int64_t(i) + 64; k += 32)
+        StorePixels(dst + k, Merged(LoadPixels(src + k, colour), LoadPixels(dst + k, colour), colour));
     }
 #endif
     (void)nextDst;
