@@ -53,9 +53,9 @@ void Cut(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, int32_
   const std::optional<int32_t> srcStep = CheckedAlignedStride(width, bytesPerPixel);
   const std::optional<int32_t> dstStep = CheckedAlignedStride(keepWidth, bytesPerPixel);
   if (!srcStep || !dstStep) return;
-  const size_t rowBytes = size_t(keepWidth) * size_t(bytesPerPixel);
-  for (int64_t r = 0; r < keepHeight; ++r)
-    std::memmove(dst + r * *dstStep, src + r * *srcStep, rowBytes);
+  // Row by row, first to last, each row as memmove would copy it.
+  const IppiSize keep{int32_t(keepWidth), int32_t(keepHeight)};
+  (bytesPerPixel == kRgb24Bytes ? ipp::ippiCopy_8u_C3R : ipp::ippiCopy_8u_C4R)(src, *srcStep, dst, *dstStep, keep);
 }
 
 using CopyOp = IppStatus (*)(const uint8_t*, int32_t, uint8_t*, int32_t, IppiSize);

@@ -65,7 +65,8 @@ TEST(Mirror, EveryFormMatchesTheReferenceAtEveryLevel) {
     int bytes, moved;
     bool inPlace;
   } forms[] = {{"C1IR", 1, 1, true}, {"C3IR", 3, 3, true}, {"AC4IR", 4, 3, true}, {"C1R", 1, 1, false}, {"AC4R", 4, 3, false}};
-  const IppiSize sizes[] = {{2, 2}, {3, 3}, {5, 4}, {17, 7}, {1921, 3}, {64, 2}};
+  // Widths that end the wide blocks in each narrower block and in single pixels.
+  const IppiSize sizes[] = {{2, 2}, {3, 3}, {5, 4}, {17, 7}, {1921, 3}, {64, 2}, {28, 2}, {100, 3}, {131, 2}};
   ForEachCpuLevel([&](int) {
     for (const Form& f : forms)
       for (const IppiSize s : sizes)
@@ -133,6 +134,38 @@ TEST(Mirror, StatusesWriteNothing) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
   EXPECT_EQ(buf, before);
+}
+
+// Rows shorter than a register, of whole and partial registers, and rows
+// that overlap their source (moved as memmove moves them, row after row).
+TEST(CopyAndSet, RowsOfEveryLengthAndOverlappingRows) {
+  ForEachCpuLevel([](int) {
+    for (const uint16_t bytes : {1, 15, 16, 17, 31, 32, 33, 64, 127, 128, 129, 200, 5127}) {
+      SCOPED_TRACE(::testing::Message() << bytes << " bytes a row");
+      const int32_t n = bytes, rows = 3, srcStep = bytes + 9, dstStep = bytes + 3;
+      const std::vector<uint8_t> src = RandomBytes(size_t(srcStep) * rows, n);
+      GuardedBuffer dst(size_t(dstStep) * rows, 0x5A);
+      std::vector<uint8_t> want = dst.bytes();
+      for (int32_t r = 0; r < rows; ++r)
+        std::memcpy(&want[size_t(r) * dstStep], &src[size_t(r) * srcStep], size_t(n));
+      EXPECT_EQ(ippiCopy_8u_C1R(src.data(), srcStep, dst.data(), dstStep, {n, rows}), ippStsNoErr);
+      EXPECT_EQ(dst.bytes(), want);
+      EXPECT_TRUE(dst.Intact());
+
+      for (const int32_t shift : {-5, 5}) {
+        GuardedBuffer frame(size_t(srcStep) * (rows + 1));
+        frame.assign(RandomBytes(frame.size(), 3 * n));
+        std::vector<uint8_t> moved = frame.bytes();
+        const size_t at = 8;
+        for (int32_t r = 0; r < rows; ++r)
+          std::memmove(&moved[at + size_t(r) * dstStep + shift], &moved[at + size_t(r) * srcStep], size_t(n));
+        EXPECT_EQ(ippiCopy_8u_C1R(frame.data() + at, srcStep, frame.data() + at + shift, dstStep, {n, rows}),
+                  ippStsNoErr);
+        EXPECT_EQ(frame.bytes(), moved) << "shift " << shift;
+        EXPECT_TRUE(frame.Intact());
+      }
+    }
+  });
 }
 
 TEST(CopyAndSet, StatusesAndBytes) {

@@ -3,9 +3,8 @@
 // The blends add to d the product (s - d) * f rounded to nearest with ties
 // to even, f being the weight / 256 (or alpha * t / 65536). Every such
 // product is exact in single precision, so its rounding is that of the
-// exact rational value: the blends with an 8-bit weight get it in 16-bit
-// integer arithmetic, the one with alpha * t in single precision. Built for
-// SSE4.1 and later targets.
+// exact rational value, which the blends get in 16-bit integer arithmetic
+// (16-bit weights for alpha * t). Built for SSE4.1 and later targets.
 #include "dispatch/dispatch.h"
 
 #if defined(__SSE4_1__)
@@ -68,13 +67,6 @@ struct Rgb24Masks {
     v[1] = _mm_or_si128(_mm_shuffle_epi8(q[1], pack1a), _mm_shuffle_epi8(q[2], pack1b));
     v[2] = _mm_or_si128(_mm_shuffle_epi8(q[2], pack2a), _mm_shuffle_epi8(q[3], pack2b));
   }
-  void Pack(const __m128i q[4], uint8_t* p) const {
-    __m128i v[3];
-    PackTo(q, v);
-    Store(p, v[0]);
-    Store(p + 16, v[1]);
-    Store(p + 32, v[2]);
-  }
 };
 
 // round((e * w) / 256) with ties to even, for int16 lanes e in -255..255
@@ -89,19 +81,25 @@ inline __m128i RoundedProduct(__m128i e, __m128i w7) {
   return _mm_add_epi16(up, down);
 }
 
-// The blend step on 16 bytes with 8-bit weights: d + round((s - d) * w /
-// 256). The even and the odd bytes go in separate int16 lanes (no byte
-// shuffles); w7Even and w7Odd hold w << 7 of bytes 0, 2, .. 14 and 1, .. 15.
-// Every result lies between s and d, so it fits its byte and the two
-// halves recombine by a shift and an or.
-inline __m128i BlendWeighted16(__m128i s, __m128i d, __m128i w7Even, __m128i w7Odd) {
+// The blend step on 16 bytes: d + Product(s - d, weight). The even and the
+// odd bytes go in separate int16 lanes (no byte shuffles); wEven and wOdd
+// hold the weights of bytes 0, 2, .. 14 and 1, .. 15. Every result lies
+// between s and d, so it fits its byte and the two halves recombine by a
+// shift and an or.
+template <__m128i (*Product)(__m128i, __m128i)>
+inline __m128i BlendEvenOdd(__m128i s, __m128i d, __m128i wEven, __m128i wOdd) {
   const __m128i low = _mm_set1_epi16(0x00FF);
   const __m128i dEven = _mm_and_si128(d, low), dOdd = _mm_srli_epi16(d, 8);
   const __m128i eEven = _mm_sub_epi16(_mm_and_si128(s, low), dEven);
   const __m128i eOdd = _mm_sub_epi16(_mm_srli_epi16(s, 8), dOdd);
-  const __m128i even = _mm_add_epi16(dEven, RoundedProduct(eEven, w7Even));
-  const __m128i odd = _mm_add_epi16(dOdd, RoundedProduct(eOdd, w7Odd));
+  const __m128i even = _mm_add_epi16(dEven, Product(eEven, wEven));
+  const __m128i odd = _mm_add_epi16(dOdd, Product(eOdd, wOdd));
   return _mm_or_si128(even, _mm_slli_epi16(odd, 8));
+}
+
+// With 8-bit weights: d + round((s - d) * w / 256), the weights as w << 7.
+inline __m128i BlendWeighted16(__m128i s, __m128i d, __m128i w7Even, __m128i w7Odd) {
+  return BlendEvenOdd<RoundedProduct>(s, d, w7Even, w7Odd);
 }
 
 // Shuffles that spread the weights of 16 pixels over the 48 bytes of the
@@ -124,65 +122,52 @@ struct WeightSpread {
   }
 };
 
-// 16 four-byte overlay pixels over 16 three-byte background pixels with
-// the weight alpha: the overlay's colours are packed to three-byte layout
-// and its alphas spread to match, so no lane is spent on alpha.
-inline void BlendAlphaBlock(const uint8_t* o, uint8_t* b, const Rgb24Masks& m, const WeightSpread& w) {
+// 16 four-byte overlay pixels over 16 three-byte background pixels, the
+// blend step d + Product(s - d, weight): the overlay's colours are packed to
+// three-byte layout and the weights, weight(alpha) as int16 lanes, spread to
+// match, so no lane is spent on alpha.
+template <__m128i (*Product)(__m128i, __m128i), typename Weight>
+inline void BlendPackedBlock(const uint8_t* o, uint8_t* b, const Rgb24Masks& m, const WeightSpread& w,
+                             Weight weight) {
   const __m128i o0 = Load(o), o1 = Load(o + 16), o2 = Load(o + 32), o3 = Load(o + 48);
-  // alpha << 7 as int16 lanes of pixels 0..7, 8..15 and 4..11.
-  const __m128i a7Lo = _mm_slli_epi16(_mm_packus_epi32(_mm_srli_epi32(o0, 24), _mm_srli_epi32(o1, 24)), 7);
-  const __m128i a7Hi = _mm_slli_epi16(_mm_packus_epi32(_mm_srli_epi32(o2, 24), _mm_srli_epi32(o3, 24)), 7);
-  const __m128i a7Mid = _mm_alignr_epi8(a7Hi, a7Lo, 8);
+  // The weights as int16 lanes of pixels 0..7, 8..15 and 4..11.
+  const __m128i wLo = weight(_mm_packus_epi32(_mm_srli_epi32(o0, 24), _mm_srli_epi32(o1, 24)));
+  const __m128i wHi = weight(_mm_packus_epi32(_mm_srli_epi32(o2, 24), _mm_srli_epi32(o3, 24)));
+  const __m128i wMid = _mm_alignr_epi8(wHi, wLo, 8);
   const __m128i q[4] = {o0, o1, o2, o3};
   __m128i s[3];
   m.PackTo(q, s);
-  Store(b, BlendWeighted16(s[0], Load(b), _mm_shuffle_epi8(a7Lo, w.mask[0]), _mm_shuffle_epi8(a7Lo, w.mask[1])));
-  Store(b + 16, BlendWeighted16(s[1], Load(b + 16), _mm_shuffle_epi8(a7Mid, w.mask[2]),
-                                _mm_shuffle_epi8(a7Mid, w.mask[3])));
-  Store(b + 32, BlendWeighted16(s[2], Load(b + 32), _mm_shuffle_epi8(a7Hi, w.mask[4]),
-                                _mm_shuffle_epi8(a7Hi, w.mask[5])));
+  Store(b, BlendEvenOdd<Product>(s[0], Load(b), _mm_shuffle_epi8(wLo, w.mask[0]), _mm_shuffle_epi8(wLo, w.mask[1])));
+  Store(b + 16, BlendEvenOdd<Product>(s[1], Load(b + 16), _mm_shuffle_epi8(wMid, w.mask[2]),
+                                      _mm_shuffle_epi8(wMid, w.mask[3])));
+  Store(b + 32, BlendEvenOdd<Product>(s[2], Load(b + 32), _mm_shuffle_epi8(wHi, w.mask[4]),
+                                      _mm_shuffle_epi8(wHi, w.mask[5])));
 }
 
-// Four int16 differences of one half of a widened vector, times f, rounded
-// to nearest (the processor's default mode).
-inline __m128i ScaleRound(__m128i e16, __m128 f) {
-  return _mm_cvtps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(_mm_cvtepi16_epi32(e16)), f));
+// The weight alpha.
+inline void BlendAlphaBlock(const uint8_t* o, uint8_t* b, const Rgb24Masks& m, const WeightSpread& w) {
+  BlendPackedBlock<RoundedProduct>(o, b, m, w, [](__m128i alpha) { return _mm_slli_epi16(alpha, 7); });
 }
 
-// The blend step on 16 bytes: d + round((s - d) * f), where f[j] is the
-// weight of bytes 4j..4j+3.
-inline __m128i Blend16(__m128i s, __m128i d, const __m128 f[4]) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i dLo = _mm_cvtepu8_epi16(d), dHi = _mm_unpackhi_epi8(d, zero);
-  const __m128i eLo = _mm_sub_epi16(_mm_cvtepu8_epi16(s), dLo);
-  const __m128i eHi = _mm_sub_epi16(_mm_unpackhi_epi8(s, zero), dHi);
-  const __m128i pLo = _mm_packs_epi32(ScaleRound(eLo, f[0]), ScaleRound(_mm_srli_si128(eLo, 8), f[1]));
-  const __m128i pHi = _mm_packs_epi32(ScaleRound(eHi, f[2]), ScaleRound(_mm_srli_si128(eHi, 8), f[3]));
-  return _mm_packus_epi16(_mm_adds_epi16(dLo, pLo), _mm_adds_epi16(dHi, pHi));
+// round(e * a / 65536) with ties to even, for int16 lanes e in -255..255
+// and a in 0..65025 (as uint16). The signed high multiply sees a - 65536
+// where a >= 32768, which e added back mends; hi:lo is then the 32-bit
+// product, and adding 0x7FFF plus the low bit of hi to lo carries into hi
+// exactly when the product rounds up.
+inline __m128i RoundedProduct16(__m128i e, __m128i a) {
+  const __m128i hi = _mm_add_epi16(_mm_mulhi_epi16(e, a), _mm_and_si128(e, _mm_srai_epi16(a, 15)));
+  const __m128i lo = _mm_mullo_epi16(e, a);
+  const __m128i minusOdd = _mm_srai_epi16(_mm_slli_epi16(hi, 15), 15);
+  const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo, _mm_set1_epi16(int16_t(0x8000))), minusOdd);
+  return _mm_sub_epi16(hi, carry);
 }
 
-// Per-pixel weights of four four-byte overlay pixels: alpha * scale, each
-// spread over its pixel's four bytes.
-inline void AlphaWeights(__m128i o, __m128 scale, __m128 f[4]) {
-  const __m128 a = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(o, 24)), scale);
-  f[0] = _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 0, 0, 0));
-  f[1] = _mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 1, 1, 1));
-  f[2] = _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 2, 2));
-  f[3] = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 3));
-}
-
-// 16 four-byte overlay pixels over 16 three-byte background pixels with
-// the single-precision weight alpha * scale.
-inline void BlendScaledAlphaBlock(const uint8_t* o, uint8_t* b, __m128 scale, const Rgb24Masks& m) {
-  __m128i q[4];
-  m.Spread(b, q);
-  for (int j = 0; j < 4; ++j) {
-    const __m128i s = Load(o + 16 * j);
-    __m128 f[4];
-    AlphaWeights(s, scale, f);
-    q[j] = Blend16(s, q[j], f);
-  }
-  m.Pack(q, b);
+// The weight alpha * t / 65536. Every product e * alpha * t / 65536
+// (|e| <= 255) is exact in single precision, so rounding it there to
+// nearest, ties to even, is what the integer rounding here gives.
+inline void BlendScaledAlphaBlock(const uint8_t* o, uint8_t* b, __m128i t16, const Rgb24Masks& m,
+                                  const WeightSpread& w) {
+  BlendPackedBlock<RoundedProduct16>(o, b, m, w, [t16](__m128i alpha) { return _mm_mullo_epi16(alpha, t16); });
 }
 
 // Rows of the overlay and the background pixels under them: `block` on
@@ -222,12 +207,13 @@ void DrawRGB32OnRGB24TranspSimd(const uint8_t* overlay, int32_t overlayWidth,
                                 int32_t backgroundWidth, int32_t /*backgroundHeight*/, int32_t x,
                                 int32_t y, uint8_t t) {
   const Rgb24Masks masks;
-  const __m128 scale = _mm_set1_ps(float(t) * 0.00390625f * 0.00390625f);
+  const WeightSpread spread;
+  const __m128i t16 = _mm_set1_epi16(int16_t(t));
   const double tOver256 = t * 0.00390625;
   ForEachRow(
       overlay, PaddedStep(overlayWidth, 4), 64, background, PaddedStep(backgroundWidth, 3), 48, x, y,
       overlayWidth, overlayHeight,
-      [&](const uint8_t* o, uint8_t* b) { BlendScaledAlphaBlock(o, b, scale, masks); },
+      [&](const uint8_t* o, uint8_t* b) { BlendScaledAlphaBlock(o, b, t16, masks, spread); },
       [&](const uint8_t* o, uint8_t* b, int32_t first, int32_t end) {
         fk::BlendRgb32OnRgb24TranspPixels(o, b, first, end, tOver256);
       });

@@ -1,9 +1,9 @@
 // Alpha composition, compiled once per target.
-#include <emmintrin.h>
-
 #include "dispatch/dispatch.h"
 #include "ipp/alpha_comp.h"
 #include "ipp/checks.h"
+
+#include "dispatch/simd/vec.h"
 
 namespace FK_SIMD_NS {
 
@@ -14,45 +14,63 @@ namespace {
 // n / 255 rounded, for 0 <= n <= 255 * 255.
 inline uint32_t Div255(uint32_t n) { return (n + (n >> 8) + 1) >> 8; }
 
-// The same on eight uint16 lanes (every intermediate fits 16 bits).
-inline __m128i Div255(__m128i n) {
-  const __m128i t = _mm_add_epi16(_mm_add_epi16(n, _mm_srli_epi16(n, 8)), _mm_set1_epi16(1));
-  return _mm_srli_epi16(t, 8);
-}
-
-// Each pixel's lane 3 copied to its four lanes (two pixels of 16-bit lanes).
-inline __m128i SpreadAlpha(__m128i v) {
+#if defined(__SSE3__)
+// Each pixel's lane 3 copied to its four lanes (two pixels of 16-bit lanes
+// in each 128-bit lane).
+inline V128 SpreadAlpha(V128 v) {
   return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
-
-// Two pixels as 16-bit lanes. With the alpha bytes of both sources set to
-// 255 in their own lanes, the colour formula gives the alpha formula in
-// lane 3: div255(255 * a1) = a1 and div255(div255(255 * a2) * (255 - a1))
-// = div255(a2 * (255 - a1)).
-inline __m128i Over2(__m128i s1, __m128i s2, __m128i a1, __m128i a2) {
-  const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), a1);
-  const __m128i top = Div255(_mm_mullo_epi16(s1, a1));
-  const __m128i under = Div255(_mm_mullo_epi16(Div255(_mm_mullo_epi16(s2, a2)), rest));
-  return _mm_add_epi16(top, under);
+#if defined(__AVX2__)
+inline V256 SpreadAlpha(V256 v) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
 }
+#endif
+
+// Div255 on uint16 lanes (every intermediate fits 16 bits).
+template <typename V>
+inline V Div255(V n) {
+  return Srli16<8>(Add16(Add16(n, Srli16<8>(n)), Splat16(n, 1)));
+}
+
+// Pixels as 16-bit lanes. With the alpha bytes of both sources set to 255
+// in their own lanes, the colour formula gives the alpha formula in lane 3:
+// div255(255 * a1) = a1 and div255(div255(255 * a2) * (255 - a1)) =
+// div255(a2 * (255 - a1)).
+template <typename V>
+inline V Over2(V s1, V s2, V a1, V a2) {
+  const V rest = Sub16(Splat16(a1, 255), a1);
+  return Add16(Div255(Mullo16(s1, a1)), Div255(Mullo16(Div255(Mullo16(s2, a2)), rest)));
+}
+
+// Whole registers of pixels from pixel i on; returns the first pixel not
+// done. Every step works within 128-bit lanes, four pixels each.
+template <typename V>
+int32_t OverBlocks(const Ipp8u* s1, const Ipp8u* s2, Ipp8u* d, int32_t width, int32_t i) {
+  constexpr int32_t kPixels = int32_t(sizeof(V)) / 4;
+  const V zero = Zero(V{}), opaque = Splat32(V{}, int32_t(0xFF000000u));
+  for (; i + kPixels <= width; i += kPixels) {
+    const V p1 = Load(s1 + 4 * i, V{}), p2 = Load(s2 + 4 * i, V{});
+    const V q1 = Or(p1, opaque), q2 = Or(p2, opaque);
+    const V lo = Over2(UnpackLo8(q1, zero), UnpackLo8(q2, zero), SpreadAlpha(UnpackLo8(p1, zero)),
+                       SpreadAlpha(UnpackLo8(p2, zero)));
+    const V hi = Over2(UnpackHi8(q1, zero), UnpackHi8(q2, zero), SpreadAlpha(UnpackHi8(p1, zero)),
+                       SpreadAlpha(UnpackHi8(p2, zero)));
+    Store(d + 4 * i, PackUs16(lo, hi));
+  }
+  return i;
+}
+#endif
 
 // One row of src1 over src2. Every pixel is read whole before it is
 // written, so dst may be either source.
 void OverRow(const Ipp8u* s1, const Ipp8u* s2, Ipp8u* d, int32_t width) {
-  const __m128i zero = _mm_setzero_si128(), opaque = _mm_set1_epi32(int32_t(0xFF000000u));
   int32_t i = 0;
-  for (; i + 4 <= width; i += 4) {
-    const __m128i p1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s1 + 4 * i));
-    const __m128i p2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s2 + 4 * i));
-    const __m128i q1 = _mm_or_si128(p1, opaque), q2 = _mm_or_si128(p2, opaque);
-    const __m128i lo1 = _mm_unpacklo_epi8(p1, zero), hi1 = _mm_unpackhi_epi8(p1, zero);
-    const __m128i lo2 = _mm_unpacklo_epi8(p2, zero), hi2 = _mm_unpackhi_epi8(p2, zero);
-    const __m128i lo = Over2(_mm_unpacklo_epi8(q1, zero), _mm_unpacklo_epi8(q2, zero), SpreadAlpha(lo1),
-                             SpreadAlpha(lo2));
-    const __m128i hi = Over2(_mm_unpackhi_epi8(q1, zero), _mm_unpackhi_epi8(q2, zero), SpreadAlpha(hi1),
-                             SpreadAlpha(hi2));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_packus_epi16(lo, hi));
-  }
+#if defined(__AVX2__)
+  i = OverBlocks<V256>(s1, s2, d, width, i);
+#endif
+#if defined(__SSE3__)
+  i = OverBlocks<V128>(s1, s2, d, width, i);
+#endif
   for (; i < width; ++i) {
     const uint32_t a1 = s1[4 * i + 3], a2 = s2[4 * i + 3], rest = 255 - a1;
     uint32_t out[4];

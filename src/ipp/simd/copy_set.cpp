@@ -13,13 +13,44 @@ using namespace fk::ipp;
 
 namespace {
 
+// One row of n bytes. The library copy picks its method by size, and for
+// the row sizes of common frames some of its methods run far below memory
+// speed; rows that do not overlap go through registers here instead, and
+// fetch the row copied next (`next`) ahead, which the hardware does not
+// foresee at the end of each row.
+void CopyRow(const Ipp8u* src, Ipp8u* dst, size_t n, const Ipp8u* next) {
+#if defined(__SSE3__)
+  using V = VWide;
+  constexpr size_t k = sizeof(V);
+  const uintptr_t s = reinterpret_cast<uintptr_t>(src), d = reinterpret_cast<uintptr_t>(dst);
+  if (n >= k && (d + n <= s || s + n <= d)) {
+    size_t i = 0;
+    for (; i + 4 * k <= n; i += 4 * k) {
+      for (size_t line = 0; line < 4 * k; line += 64)
+        _mm_prefetch(reinterpret_cast<const char*>(next + i + line), _MM_HINT_T0);
+      const V a = Load(src + i, V{}), b = Load(src + i + k, V{}), c = Load(src + i + 2 * k, V{}),
+              e = Load(src + i + 3 * k, V{});
+      Store(dst + i, a);
+      Store(dst + i + k, b);
+      Store(dst + i + 2 * k, c);
+      Store(dst + i + 3 * k, e);
+    }
+    for (; i + k <= n; i += k) Store(dst + i, Load(src + i, V{}));
+    if (i < n) Store(dst + n - k, Load(src + n - k, V{}));
+    return;
+  }
+#endif
+  (void)next;
+  std::memmove(dst, src, n);
+}
+
 IppStatus CopyRows(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size,
                    int32_t bytesPerPixel) {
   if (AnyNull(src, dst)) return ippStsNullPtrErr;
   if (EmptySize(size)) return ippStsSizeErr;
   const size_t n = size_t(size.width) * size_t(bytesPerPixel);
   for (int32_t y = 0; y < size.height; ++y)
-    std::memmove(Row(dst, dstStep, y), Row(src, srcStep, y), n);
+    CopyRow(Row(src, srcStep, y), Row(dst, dstStep, y), n, Row(src, srcStep, y + (y + 1 < size.height)));
   return ippStsNoErr;
 }
 
