@@ -23,6 +23,93 @@ IppStatus CopyRows(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstSte
   return ippStsNoErr;
 }
 
+#if defined(__SSSE3__)
+// Blocks of 16 pixels a 128-bit lane; each returns the first pixel it left.
+
+// Three-byte pixels into bytes 0..2 of four-byte ones, byte 3 as it was.
+template <typename V>
+int32_t SpreadBlocks(const Ipp8u* s, Ipp8u* d, int32_t x, int32_t width) {
+  constexpr int32_t kPixels = 16 * int32_t(sizeof(V) / 16);
+  static constexpr int8_t kSpread[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
+  const V spread = Pattern(V{}, kSpread), alpha = Splat32(V{}, int32_t(0xFF000000u));
+  for (; x + kPixels <= width; x += kPixels) {
+    V in[3];
+    LoadGroups3(s + 3 * x, in);
+    V px[4] = {Shuffle8(in[0], spread), Shuffle8(AlignBytes<12>(in[1], in[0]), spread),
+               Shuffle8(AlignBytes<8>(in[2], in[1]), spread), Shuffle8(ShiftBytesRight<4>(in[2]), spread)};
+    GroupsToMemory4(px);
+    Ipp8u* out = d + 4 * x;
+    for (int k = 0; k < 4; ++k) {
+      Ipp8u* o = out + k * int32_t(sizeof(V));
+      Store(o, Or(px[k], And(Load(o, V{}), alpha)));
+    }
+  }
+  return x;
+}
+
+// Bytes 0..2 of four-byte pixels as three-byte pixels.
+template <typename V>
+int32_t PackBlocks(const Ipp8u* s, Ipp8u* d, int32_t x, int32_t width) {
+  constexpr int32_t kPixels = 16 * int32_t(sizeof(V) / 16);
+  static constexpr int8_t kPack[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
+  const V pack = Pattern(V{}, kPack);
+  for (; x + kPixels <= width; x += kPixels) {
+    V in[4];
+    LoadGroups4(s + 4 * x, in);
+    const V p0 = Shuffle8(in[0], pack), p1 = Shuffle8(in[1], pack), p2 = Shuffle8(in[2], pack),
+            p3 = Shuffle8(in[3], pack);
+    const V out[3] = {Or(p0, ShiftBytesLeft<12>(p1)), Or(ShiftBytesRight<4>(p1), ShiftBytesLeft<8>(p2)),
+                      Or(ShiftBytesRight<8>(p2), ShiftBytesLeft<4>(p3))};
+    StoreGroups3(d + 3 * x, out);
+  }
+  return x;
+}
+
+// Byte shuffles of a three-channel swap over one 48-byte group: output
+// block k takes from input blocks k-1..k+1; a pair (k, j) pattern picks the
+// bytes of input block j, -128 elsewhere.
+struct SwapPatterns {
+  static constexpr int kPairs = 7;
+  static constexpr int kOut[kPairs] = {0, 0, 1, 1, 1, 2, 2};
+  static constexpr int kIn[kPairs] = {0, 1, 0, 1, 2, 1, 2};
+  int8_t p[kPairs][16];
+
+  explicit SwapPatterns(const int32_t order[3]) {
+    for (int m = 0; m < kPairs; ++m)
+      for (int i = 0; i < 16; ++i) {
+        const int b = 16 * kOut[m] + i, from = b - b % 3 + order[b % 3];
+        p[m][i] = from / 16 == kIn[m] ? int8_t(from % 16) : int8_t(-128);
+      }
+  }
+};
+
+// The whole group is read before any of it is written, so s may equal d.
+template <typename V>
+int32_t SwapBlocks(const Ipp8u* s, Ipp8u* d, int32_t x, int32_t width, const SwapPatterns& sp) {
+  constexpr int32_t kPixels = 16 * int32_t(sizeof(V) / 16);
+  const V m00 = Pattern(V{}, sp.p[0]), m01 = Pattern(V{}, sp.p[1]), m10 = Pattern(V{}, sp.p[2]),
+          m11 = Pattern(V{}, sp.p[3]), m12 = Pattern(V{}, sp.p[4]), m21 = Pattern(V{}, sp.p[5]),
+          m22 = Pattern(V{}, sp.p[6]);
+  for (; x + kPixels <= width; x += kPixels) {
+    V in[3];
+    LoadGroups3(s + 3 * x, in);
+    const V out[3] = {Or(Shuffle8(in[0], m00), Shuffle8(in[1], m01)),
+                      Or(Or(Shuffle8(in[0], m10), Shuffle8(in[1], m11)), Shuffle8(in[2], m12)),
+                      Or(Shuffle8(in[1], m21), Shuffle8(in[2], m22))};
+    StoreGroups3(d + 3 * x, out);
+  }
+  return x;
+}
+
+// Saturating add of a 16-byte pattern repeating from p[0].
+template <typename V>
+int64_t AddBlocks(Ipp8u* p, int64_t x, int64_t n, const int8_t (&pattern)[16]) {
+  const V add = Pattern(V{}, pattern);
+  for (; x + int64_t(sizeof(V)) <= n; x += int64_t(sizeof(V))) Store(p + x, AddsU8(Load(p + x, V{}), add));
+  return x;
+}
+#endif
+
 }  // namespace
 
 IppStatus ippiCopy_8u_C1R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
@@ -174,14 +261,19 @@ IppStatus ippiSwapChannels_8u_C3R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst,
   for (int k = 0; k < 3; ++k)
     if (order[k] < 0 || order[k] > 2) return ippStsChannelOrderErr;
   const int32_t o0 = order[0], o1 = order[1], o2 = order[2];
+#if defined(__SSSE3__)
+  const SwapPatterns patterns(order);
+#endif
   for (int32_t y = 0; y < size.height; ++y) {
     const Ipp8u* s = Row(src, srcStep, y);
     Ipp8u* d = Row(dst, dstStep, y);
     int32_t x = 0;
 #if defined(__SSSE3__)
-    // 4 pixels per step through a 16-byte load and store that stay in the
-    // row; bytes 12..15 are stored as they were read and redone next step,
-    // so src may equal dst.
+    x = SwapBlocks<VWide>(s, d, x, size.width, patterns);
+    if (kWideLanes > 1) x = SwapBlocks<V128>(s, d, x, size.width, patterns);
+    // The last few pixels 4 per step through a 16-byte load and store that
+    // stay in the row; bytes 12..15 are stored as they were read and redone
+    // next step, so src may equal dst.
     const __m128i shuffle = _mm_setr_epi8(int8_t(o0), int8_t(o1), int8_t(o2), int8_t(3 + o0), int8_t(3 + o1),
                                           int8_t(3 + o2), int8_t(6 + o0), int8_t(6 + o1), int8_t(6 + o2),
                                           int8_t(9 + o0), int8_t(9 + o1), int8_t(9 + o2), 12, 13, 14, 15);
