@@ -152,17 +152,8 @@ IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int3
     Ipp8u* __restrict d = Row(dst, dstStep, y);
     int32_t x = 0;
 #if defined(__SSSE3__)
-    // 4 pixels a lane per step from 16-byte loads that stay in the row.
-    using V = VWide;
-    constexpr int kLanes = kWideLanes;
-    static constexpr int8_t kSpread[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
-    const V spread = Pattern(V{}, kSpread), alpha = Splat32(V{}, int32_t(0xFF000000u));
-    constexpr int32_t kPixels = 4 * kLanes;
-    for (; x + kPixels + 2 <= size.width; x += kPixels) {
-      const V px = Shuffle8(LoadLanes(s + 3 * x, s + 3 * x + 12, V{}), spread);
-      Ipp8u* out = d + 4 * x;
-      Store(out, Or(px, And(Load(out, V{}), alpha)));
-    }
+    x = SpreadBlocks<VWide>(s, d, x, size.width);
+    if (kWideLanes > 1) x = SpreadBlocks<V128>(s, d, x, size.width);
 #endif
     for (; x < size.width; ++x) {
       d[4 * x + 0] = s[3 * x + 0];
