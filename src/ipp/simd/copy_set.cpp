@@ -134,7 +134,12 @@ IppStatus ippiCopy_8u_AC4C3R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int3
   for (int32_t y = 0; y < size.height; ++y) {
     const Ipp8u* __restrict s = Row(src, srcStep, y);
     Ipp8u* __restrict d = Row(dst, dstStep, y);
-    for (int32_t x = 0; x < size.width; ++x) {
+    int32_t x = 0;
+#if defined(__SSSE3__)
+    x = PackBlocks<VWide>(s, d, x, size.width);
+    if (kWideLanes > 1) x = PackBlocks<V128>(s, d, x, size.width);
+#endif
+    for (; x < size.width; ++x) {
       d[3 * x + 0] = s[4 * x + 0];
       d[3 * x + 1] = s[4 * x + 1];
       d[3 * x + 2] = s[4 * x + 2];
