@@ -213,19 +213,23 @@ IppStatus ippiAddC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* buf, int32_t step, Ip
   if (EmptySize(size)) return ippStsSizeErr;
   if (scale == 0) {
     // Saturating add of a repeating 4-byte pattern: 16 bytes at a time.
-    Ipp8u pattern[16];
-    for (int k = 0; k < 16; ++k) pattern[k] = value[k & 3];
+    int8_t pattern[16];
+    for (int k = 0; k < 16; ++k) pattern[k] = int8_t(value[k & 3]);
     const int64_t n = int64_t(size.width) * 4;
     for (int32_t y = 0; y < size.height; ++y) {
       Ipp8u* __restrict p = Row(buf, step, y);
       int64_t x = 0;
+#if defined(__SSSE3__)
+      x = AddBlocks<VWide>(p, x, n, pattern);
+      if (kWideLanes > 1) x = AddBlocks<V128>(p, x, n, pattern);
+#endif
       for (; x + 16 <= n; x += 16)
         for (int k = 0; k < 16; ++k) {
-          const int32_t v = p[x + k] + pattern[k];
+          const int32_t v = p[x + k] + Ipp8u(pattern[k]);
           p[x + k] = Ipp8u(v > 255 ? 255 : v);
         }
       for (; x < n; ++x) {
-        const int32_t v = p[x] + pattern[x & 15];
+        const int32_t v = p[x] + Ipp8u(pattern[x & 15]);
         p[x] = Ipp8u(v > 255 ? 255 : v);
       }
     }
