@@ -239,6 +239,10 @@ template <int N>
 inline V256 AlignBytes(V256 hi, V256 lo) {
   return _mm256_alignr_epi8(hi, lo, N);
 }
+// Dword idx[i] of v into dword i, across the lanes.
+inline V256 PermuteDwords(V256 v, const int32_t (&idx)[8]) {
+  return _mm256_permutevar8x32_epi32(v, _mm256_loadu_si256(reinterpret_cast<const V256*>(idx)));
+}
 // Memory blocks 0..5 in registers (0,3), (1,4), (2,5) and back.
 inline void LoadGroups3(const uint8_t* p, V256 (&g)[3]) {
   const V256 a = Load(p, V256{}), b = Load(p + 32, V256{}), c = Load(p + 64, V256{});

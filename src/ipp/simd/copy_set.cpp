@@ -32,6 +32,25 @@ int32_t SpreadBlocks(const Ipp8u* s, Ipp8u* d, int32_t x, int32_t width) {
   constexpr int32_t kPixels = 16 * int32_t(sizeof(V) / 16);
   static constexpr int8_t kSpread[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
   const V spread = Pattern(V{}, kSpread), alpha = Splat32(V{}, int32_t(0xFF000000u));
+#if defined(__AVX2__)
+  if constexpr (sizeof(V) == 32) {
+    // 8 pixels a register: 4 in each lane's first 12 bytes, by a dword
+    // permute of a 32-byte load. The last load of a step starts 8 bytes
+    // early so that it ends with the step's source bytes.
+    static constexpr int32_t kFirst[8] = {0, 1, 2, 3, 3, 4, 5, 6}, kLast[8] = {2, 3, 4, 5, 5, 6, 7, 7};
+    for (; x + kPixels <= width; x += kPixels) {
+      const Ipp8u* in = s + 3 * x;
+      const V px[4] = {PermuteDwords(Load(in, V{}), kFirst), PermuteDwords(Load(in + 24, V{}), kFirst),
+                       PermuteDwords(Load(in + 48, V{}), kFirst), PermuteDwords(Load(in + 64, V{}), kLast)};
+      Ipp8u* out = d + 4 * x;
+      for (int k = 0; k < 4; ++k) {
+        Ipp8u* o = out + 32 * k;
+        Store(o, Or(Shuffle8(px[k], spread), And(Load(o, V{}), alpha)));
+      }
+    }
+    return x;
+  }
+#endif
   for (; x + kPixels <= width; x += kPixels) {
     V in[3];
     LoadGroups3(s + 3 * x, in);
