@@ -243,6 +243,11 @@ inline V256 AlignBytes(V256 hi, V256 lo) {
 inline V256 PermuteDwords(V256 v, const int32_t (&idx)[8]) {
   return _mm256_permutevar8x32_epi32(v, _mm256_loadu_si256(reinterpret_cast<const V256*>(idx)));
 }
+// Dwords of b where bit i of Mask is set, of a elsewhere.
+template <int Mask>
+inline V256 BlendDwords(V256 a, V256 b) {
+  return _mm256_blend_epi32(a, b, Mask);
+}
 // Memory blocks 0..5 in registers (0,3), (1,4), (2,5) and back.
 inline void LoadGroups3(const uint8_t* p, V256 (&g)[3]) {
   const V256 a = Load(p, V256{}), b = Load(p + 32, V256{}), c = Load(p + 64, V256{});

@@ -72,6 +72,25 @@ int32_t PackBlocks(const Ipp8u* s, Ipp8u* d, int32_t x, int32_t width) {
   constexpr int32_t kPixels = 16 * int32_t(sizeof(V) / 16);
   static constexpr int8_t kPack[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
   const V pack = Pattern(V{}, kPack);
+#if defined(__AVX2__)
+  if constexpr (sizeof(V) == 32) {
+    // Each 32-byte load packed to 12 bytes a lane (dwords 0..2 and 4..6),
+    // then each 32-byte output gathered from two of them by dword permutes.
+    static constexpr int32_t k0[8] = {0, 1, 2, 4, 5, 6, 0, 0}, k1a[8] = {0, 0, 0, 0, 0, 0, 0, 1},
+                             k1b[8] = {2, 4, 5, 6, 0, 0, 0, 0}, k2a[8] = {0, 0, 0, 0, 0, 1, 2, 4},
+                             k2b[8] = {5, 6, 0, 0, 0, 0, 0, 0}, k3[8] = {0, 0, 0, 1, 2, 4, 5, 6};
+    for (; x + kPixels <= width; x += kPixels) {
+      const Ipp8u* in = s + 4 * x;
+      const V q0 = Shuffle8(Load(in, V{}), pack), q1 = Shuffle8(Load(in + 32, V{}), pack),
+              q2 = Shuffle8(Load(in + 64, V{}), pack), q3 = Shuffle8(Load(in + 96, V{}), pack);
+      Ipp8u* out = d + 3 * x;
+      Store(out, BlendDwords<0xC0>(PermuteDwords(q0, k0), PermuteDwords(q1, k1a)));
+      Store(out + 32, BlendDwords<0xF0>(PermuteDwords(q1, k1b), PermuteDwords(q2, k2a)));
+      Store(out + 64, BlendDwords<0xFC>(PermuteDwords(q2, k2b), PermuteDwords(q3, k3)));
+    }
+    return x;
+  }
+#endif
   for (; x + kPixels <= width; x += kPixels) {
     V in[4];
     LoadGroups4(s + 4 * x, in);
