@@ -231,11 +231,15 @@ TEST(Channels, EveryLevelAroundTheVectorBlocks) {
       }
 
       const Ipp8u adds[][4] = {{0, 0, 0, 200}, {7, 250, 1, 128}};
-      for (const auto& add : adds) {
-        std::vector<uint8_t> sum = c4;
-        ASSERT_EQ(ippiAddC_8u_C4IRSfs(add, sum.data(), 4 * w, s, 0), ippStsNoErr);
-        for (size_t i = 0; i < n4; ++i) ASSERT_EQ(sum[i], std::min(255, c4[i] + add[i % 4])) << "byte " << i;
-      }
+      for (const auto& add : adds)
+        for (const size_t shift : {0, 1, 6}) {  // also rows that start at odd addresses
+          std::vector<uint8_t> sum(n4 + shift, 0x5C);
+          std::copy(c4.begin(), c4.end(), sum.begin() + ptrdiff_t(shift));
+          ASSERT_EQ(ippiAddC_8u_C4IRSfs(add, sum.data() + shift, 4 * w, s, 0), ippStsNoErr);
+          for (size_t i = 0; i < shift; ++i) ASSERT_EQ(sum[i], 0x5C);
+          for (size_t i = 0; i < n4; ++i)
+            ASSERT_EQ(sum[shift + i], std::min(255, c4[i] + add[i % 4])) << "byte " << i << " shift " << shift;
+        }
     }
   });
 }

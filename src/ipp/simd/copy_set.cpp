@@ -139,11 +139,21 @@ int32_t SwapBlocks(const Ipp8u* s, Ipp8u* d, int32_t x, int32_t width, const Swa
   return x;
 }
 
-// Saturating add of a 16-byte pattern repeating from p[0].
+// Saturating add of a 16-byte pattern repeating from p[0]; single bytes up
+// to the first address aligned to the register (stores that straddle cache
+// lines cost twice), whole registers from there.
 template <typename V>
 int64_t AddBlocks(Ipp8u* p, int64_t x, int64_t n, const int8_t (&pattern)[16]) {
-  const V add = Pattern(V{}, pattern);
-  for (; x + int64_t(sizeof(V)) <= n; x += int64_t(sizeof(V))) Store(p + x, AddsU8(Load(p + x, V{}), add));
+  constexpr int64_t kBytes = int64_t(sizeof(V));
+  if (x + 2 * kBytes > n) return x;
+  for (; (reinterpret_cast<uintptr_t>(p + x) & uintptr_t(kBytes - 1)) != 0; ++x) {
+    const int32_t v = p[x] + Ipp8u(pattern[x & 15]);
+    p[x] = Ipp8u(v > 255 ? 255 : v);
+  }
+  int8_t from[16];
+  for (int k = 0; k < 16; ++k) from[k] = pattern[(x + k) & 15];
+  const V add = Pattern(V{}, from);
+  for (; x + kBytes <= n; x += kBytes) Store(p + x, AddsU8(Load(p + x, V{}), add));
   return x;
 }
 #endif
@@ -263,7 +273,7 @@ IppStatus ippiAddC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* buf, int32_t step, Ip
 #endif
       for (; x + 16 <= n; x += 16)
         for (int k = 0; k < 16; ++k) {
-          const int32_t v = p[x + k] + Ipp8u(pattern[k]);
+          const int32_t v = p[x + k] + Ipp8u(pattern[(x + k) & 15]);
           p[x + k] = Ipp8u(v > 255 ? 255 : v);
         }
       for (; x < n; ++x) {
