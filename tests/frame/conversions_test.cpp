@@ -313,6 +313,27 @@ TEST(Conversions, RgbaAlphaRules) {
   }
 }
 
+TEST(Conversions, RgbaOfTallFramesIsTheCopyThenTheAddition) {
+  // Frames of several megabytes, as the host passes them: every row, also
+  // far down, gets the source's colour and the added alpha.
+  for (const Size s : {Size{1921, 301}, Size{640, 1111}}) {
+    SCOPED_TRACE(::testing::Message() << s.w << "x" << s.h);
+    const int32_t w = s.w, h = s.h;
+    const std::vector<uint8_t> rgb = RandomBytes(size_t(RgbStep(w)) * h, 11),
+                               held = RandomBytes(size_t(Rgb32Step(w)) * h, 12);
+    ForEachCpuLevel([&](int) {
+      std::vector<uint8_t> dst = held;  // exactly sized: the sanitizer build sees any overrun
+      ASSERT_EQ(RGB24ToRGBA(rgb.data(), dst.data(), w, h, 90), ippStsNoErr);
+      for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+          const size_t i24 = size_t(y) * RgbStep(w) + 3 * x, i32 = size_t(y) * Rgb32Step(w) + 4 * x;
+          for (int c = 0; c < 3; ++c) ASSERT_EQ(dst[i32 + c], rgb[i24 + c]) << x << "," << y;
+          ASSERT_EQ(dst[i32 + 3], std::min(255, held[i32 + 3] + 90)) << x << "," << y;
+        }
+    });
+  }
+}
+
 // ---- bad input ---------------------------------------------------------------
 
 TEST(Conversions, BadInputStatusesAndNothingWritten) {

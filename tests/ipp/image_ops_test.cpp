@@ -2,6 +2,7 @@
 // set, mirror, channel swap and saturating add, at every dispatch level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -222,6 +223,58 @@ TEST(Channels, SwapInPlaceAndStepZero) {
   EXPECT_EQ(out, (std::vector<uint8_t>{2, 1, 3, 5, 4, 6}));
   EXPECT_EQ(ippiSwapChannels_8u_C3R(px.data(), 0, out.data(), 6, {2, 1}, order), ippStsStepErr);
   EXPECT_EQ(ippiSwapChannels_8u_C3R(px.data(), 6, out.data(), 0, {2, 1}, order), ippStsStepErr);
+}
+
+// Widths on both sides of the 16- and 32-pixel blocks of the vector paths
+// and their 4-pixel and scalar tails. Rows are exactly as long as the
+// pixels, so the sanitizer build catches a load or store past the frame.
+const int32_t kBlockWidths[] = {1, 3, 4, 5, 6, 15, 16, 17, 21, 31, 32, 33, 37, 47, 48, 49, 63, 64, 65, 95, 96, 97};
+
+TEST(Channels, EveryLevelAroundTheVectorBlocks) {
+  const int32_t orders[][3] = {{2, 1, 0}, {1, 2, 0}, {0, 0, 2}};
+  ForEachCpuLevel([&](int level) {
+    for (const int32_t w : kBlockWidths) {
+      SCOPED_TRACE(::testing::Message() << "level " << level << " width " << w);
+      const int32_t h = 3;
+      const IppiSize s{w, h};
+      const size_t n3 = size_t(3) * w * h, n4 = size_t(4) * w * h;
+      const std::vector<uint8_t> c3 = RandomBytes(n3, uint32_t(w)), c4 = RandomBytes(n4, uint32_t(w) + 100),
+                                 held3 = RandomBytes(n3, 7), held4 = RandomBytes(n4, 8);
+
+      std::vector<uint8_t> out3 = held3, out4 = held4;
+      ASSERT_EQ(ippiCopy_8u_AC4C3R(c4.data(), 4 * w, out3.data(), 3 * w, s), ippStsNoErr);
+      ASSERT_EQ(ippiCopy_8u_C3AC4R(c3.data(), 3 * w, out4.data(), 4 * w, s), ippStsNoErr);
+      for (size_t p = 0; p < size_t(w) * h; ++p)
+        for (int k = 0; k < 4; ++k) {
+          if (k < 3) {
+            ASSERT_EQ(out3[3 * p + k], c4[4 * p + k]) << "pixel " << p;
+          }
+          ASSERT_EQ(out4[4 * p + k], k < 3 ? c3[3 * p + k] : held4[4 * p + 3]) << "pixel " << p;
+        }
+
+      for (const auto& order : orders) {
+        std::vector<uint8_t> swapped = held3, inPlace = c3;
+        ASSERT_EQ(ippiSwapChannels_8u_C3R(c3.data(), 3 * w, swapped.data(), 3 * w, s, order), ippStsNoErr);
+        ASSERT_EQ(ippiSwapChannels_8u_C3R(inPlace.data(), 3 * w, inPlace.data(), 3 * w, s, order), ippStsNoErr);
+        for (size_t p = 0; p < size_t(w) * h; ++p)
+          for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(swapped[3 * p + k], c3[3 * p + order[k]]) << "pixel " << p << " order " << order[0] << order[1];
+            ASSERT_EQ(inPlace[3 * p + k], c3[3 * p + order[k]]) << "pixel " << p << " in place";
+          }
+      }
+
+      const Ipp8u adds[][4] = {{0, 0, 0, 200}, {7, 250, 1, 128}};
+      for (const auto& add : adds)
+        for (const size_t shift : {0, 1, 6}) {  // also rows that start at odd addresses
+          std::vector<uint8_t> sum(n4 + shift, 0x5C);
+          std::copy(c4.begin(), c4.end(), sum.begin() + ptrdiff_t(shift));
+          ASSERT_EQ(ippiAddC_8u_C4IRSfs(add, sum.data() + shift, 4 * w, s, 0), ippStsNoErr);
+          for (size_t i = 0; i < shift; ++i) ASSERT_EQ(sum[i], 0x5C);
+          for (size_t i = 0; i < n4; ++i)
+            ASSERT_EQ(sum[shift + i], std::min(255, c4[i] + add[i % 4])) << "byte " << i << " shift " << shift;
+        }
+    }
+  });
 }
 
 TEST(Arithmetic, AddConstantSaturates) {

@@ -112,6 +112,42 @@ inline V128 Shuffle8(V128 v, V128 pattern) { return _mm_shuffle_epi8(v, pattern)
 // The same 16 bytes in every 128-bit lane.
 inline V128 Pattern(V128, const int8_t (&b)[16]) { return _mm_loadu_si128(reinterpret_cast<const V128*>(b)); }
 
+// Unsigned saturating byte add, and whole-byte shifts within each 128-bit
+// lane (zeros shifted in).
+inline V128 AddsU8(V128 a, V128 b) { return _mm_adds_epu8(a, b); }
+template <int N>
+inline V128 ShiftBytesRight(V128 a) {
+  return _mm_srli_si128(a, N);
+}
+template <int N>
+inline V128 ShiftBytesLeft(V128 a) {
+  return _mm_slli_si128(a, N);
+}
+#if defined(__SSSE3__)
+// Bytes N..N+15 of hi:lo within each 128-bit lane.
+template <int N>
+inline V128 AlignBytes(V128 hi, V128 lo) {
+  return _mm_alignr_epi8(hi, lo, N);
+}
+#endif
+
+// Packed pixels in groups of three or four 16-byte blocks per 128-bit lane:
+// register k of a group holds, in lane l, block k of the l-th group, the
+// groups following each other in memory. With one lane that is plain
+// memory order.
+inline void LoadGroups3(const uint8_t* p, V128 (&g)[3]) {
+  for (int k = 0; k < 3; ++k) g[k] = Load(p + 16 * k, V128{});
+}
+inline void StoreGroups3(uint8_t* p, const V128 (&g)[3]) {
+  for (int k = 0; k < 3; ++k) Store(p + 16 * k, g[k]);
+}
+inline void LoadGroups4(const uint8_t* p, V128 (&g)[4]) {
+  for (int k = 0; k < 4; ++k) g[k] = Load(p + 16 * k, V128{});
+}
+// Four group registers rearranged into memory order (register k then holds
+// bytes 16·lanes·k onwards).
+inline void GroupsToMemory4(V128 (&)[4]) {}
+
 #if defined(__AVX2__)
 using V256 = __m256i;
 
@@ -189,6 +225,57 @@ inline V256 Pattern(V256, const int8_t (&b)[16]) {
 inline V256 Lookup8(const uint8_t (&table)[16], V256 idx) {
   return _mm256_shuffle_epi8(
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const V128*>(table))), idx);
+}
+inline V256 AddsU8(V256 a, V256 b) { return _mm256_adds_epu8(a, b); }
+template <int N>
+inline V256 ShiftBytesRight(V256 a) {
+  return _mm256_bsrli_epi128(a, N);
+}
+template <int N>
+inline V256 ShiftBytesLeft(V256 a) {
+  return _mm256_bslli_epi128(a, N);
+}
+template <int N>
+inline V256 AlignBytes(V256 hi, V256 lo) {
+  return _mm256_alignr_epi8(hi, lo, N);
+}
+// Dword idx[i] of v into dword i, across the lanes.
+inline V256 PermuteDwords(V256 v, const int32_t (&idx)[8]) {
+  return _mm256_permutevar8x32_epi32(v, _mm256_loadu_si256(reinterpret_cast<const V256*>(idx)));
+}
+// Dwords of b where bit i of Mask is set, of a elsewhere.
+template <int Mask>
+inline V256 BlendDwords(V256 a, V256 b) {
+  return _mm256_blend_epi32(a, b, Mask);
+}
+// Memory blocks 0..5 in registers (0,3), (1,4), (2,5) and back.
+inline void LoadGroups3(const uint8_t* p, V256 (&g)[3]) {
+  const V256 a = Load(p, V256{}), b = Load(p + 32, V256{}), c = Load(p + 64, V256{});
+  g[0] = _mm256_blend_epi32(a, b, 0xF0);
+  g[1] = _mm256_permute2x128_si256(a, c, 0x21);
+  g[2] = _mm256_blend_epi32(b, c, 0xF0);
+}
+inline void StoreGroups3(uint8_t* p, const V256 (&g)[3]) {
+  Store(p, _mm256_permute2x128_si256(g[0], g[1], 0x20));
+  Store(p + 32, _mm256_blend_epi32(g[2], g[0], 0xF0));
+  Store(p + 64, _mm256_permute2x128_si256(g[1], g[2], 0x31));
+}
+// Memory blocks 0..7 in registers (0,4), (1,5), (2,6), (3,7) and back.
+inline void LoadGroups4(const uint8_t* p, V256 (&g)[4]) {
+  const V256 a = Load(p, V256{}), b = Load(p + 32, V256{}), c = Load(p + 64, V256{}),
+             d = Load(p + 96, V256{});
+  g[0] = _mm256_permute2x128_si256(a, c, 0x20);
+  g[1] = _mm256_permute2x128_si256(a, c, 0x31);
+  g[2] = _mm256_permute2x128_si256(b, d, 0x20);
+  g[3] = _mm256_permute2x128_si256(b, d, 0x31);
+}
+inline void GroupsToMemory4(V256 (&g)[4]) {
+  const V256 a = _mm256_permute2x128_si256(g[0], g[1], 0x20), b = _mm256_permute2x128_si256(g[2], g[3], 0x20),
+             c = _mm256_permute2x128_si256(g[0], g[1], 0x31), d = _mm256_permute2x128_si256(g[2], g[3], 0x31);
+  g[0] = a;
+  g[1] = b;
+  g[2] = c;
+  g[3] = d;
 }
 #endif
 

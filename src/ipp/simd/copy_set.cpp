@@ -54,6 +54,141 @@ IppStatus CopyRows(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstSte
   return ippStsNoErr;
 }
 
+#if defined(__SSSE3__)
+// Blocks of 16 pixels a 128-bit lane; each returns the first pixel it left.
+
+// Three-byte pixels into bytes 0..2 of four-byte ones, byte 3 as it was.
+template <typename V>
+int32_t SpreadBlocks(const Ipp8u* s, Ipp8u* d, int32_t x, int32_t width) {
+  constexpr int32_t kPixels = 16 * int32_t(sizeof(V) / 16);
+  static constexpr int8_t kSpread[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
+  const V spread = Pattern(V{}, kSpread), alpha = Splat32(V{}, int32_t(0xFF000000u));
+#if defined(__AVX2__)
+  if constexpr (sizeof(V) == 32) {
+    // 8 pixels a register: 4 in each lane's first 12 bytes, by a dword
+    // permute of a 32-byte load. The last load of a step starts 8 bytes
+    // early so that it ends with the step's source bytes.
+    static constexpr int32_t kFirst[8] = {0, 1, 2, 3, 3, 4, 5, 6}, kLast[8] = {2, 3, 4, 5, 5, 6, 7, 7};
+    for (; x + kPixels <= width; x += kPixels) {
+      const Ipp8u* in = s + 3 * x;
+      const V px[4] = {PermuteDwords(Load(in, V{}), kFirst), PermuteDwords(Load(in + 24, V{}), kFirst),
+                       PermuteDwords(Load(in + 48, V{}), kFirst), PermuteDwords(Load(in + 64, V{}), kLast)};
+      Ipp8u* out = d + 4 * x;
+      for (int k = 0; k < 4; ++k) {
+        Ipp8u* o = out + 32 * k;
+        Store(o, Or(Shuffle8(px[k], spread), And(Load(o, V{}), alpha)));
+      }
+    }
+    return x;
+  }
+#endif
+  for (; x + kPixels <= width; x += kPixels) {
+    V in[3];
+    LoadGroups3(s + 3 * x, in);
+    V px[4] = {Shuffle8(in[0], spread), Shuffle8(AlignBytes<12>(in[1], in[0]), spread),
+               Shuffle8(AlignBytes<8>(in[2], in[1]), spread), Shuffle8(ShiftBytesRight<4>(in[2]), spread)};
+    GroupsToMemory4(px);
+    Ipp8u* out = d + 4 * x;
+    for (int k = 0; k < 4; ++k) {
+      Ipp8u* o = out + k * int32_t(sizeof(V));
+      Store(o, Or(px[k], And(Load(o, V{}), alpha)));
+    }
+  }
+  return x;
+}
+
+// Bytes 0..2 of four-byte pixels as three-byte pixels.
+template <typename V>
+int32_t PackBlocks(const Ipp8u* s, Ipp8u* d, int32_t x, int32_t width) {
+  constexpr int32_t kPixels = 16 * int32_t(sizeof(V) / 16);
+  static constexpr int8_t kPack[16] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1};
+  const V pack = Pattern(V{}, kPack);
+#if defined(__AVX2__)
+  if constexpr (sizeof(V) == 32) {
+    // Each 32-byte load packed to 12 bytes a lane (dwords 0..2 and 4..6),
+    // then each 32-byte output gathered from two of them by dword permutes.
+    static constexpr int32_t k0[8] = {0, 1, 2, 4, 5, 6, 0, 0}, k1a[8] = {0, 0, 0, 0, 0, 0, 0, 1},
+                             k1b[8] = {2, 4, 5, 6, 0, 0, 0, 0}, k2a[8] = {0, 0, 0, 0, 0, 1, 2, 4},
+                             k2b[8] = {5, 6, 0, 0, 0, 0, 0, 0}, k3[8] = {0, 0, 0, 1, 2, 4, 5, 6};
+    for (; x + kPixels <= width; x += kPixels) {
+      const Ipp8u* in = s + 4 * x;
+      const V q0 = Shuffle8(Load(in, V{}), pack), q1 = Shuffle8(Load(in + 32, V{}), pack),
+              q2 = Shuffle8(Load(in + 64, V{}), pack), q3 = Shuffle8(Load(in + 96, V{}), pack);
+      Ipp8u* out = d + 3 * x;
+      Store(out, BlendDwords<0xC0>(PermuteDwords(q0, k0), PermuteDwords(q1, k1a)));
+      Store(out + 32, BlendDwords<0xF0>(PermuteDwords(q1, k1b), PermuteDwords(q2, k2a)));
+      Store(out + 64, BlendDwords<0xFC>(PermuteDwords(q2, k2b), PermuteDwords(q3, k3)));
+    }
+    return x;
+  }
+#endif
+  for (; x + kPixels <= width; x += kPixels) {
+    V in[4];
+    LoadGroups4(s + 4 * x, in);
+    const V p0 = Shuffle8(in[0], pack), p1 = Shuffle8(in[1], pack), p2 = Shuffle8(in[2], pack),
+            p3 = Shuffle8(in[3], pack);
+    const V out[3] = {Or(p0, ShiftBytesLeft<12>(p1)), Or(ShiftBytesRight<4>(p1), ShiftBytesLeft<8>(p2)),
+                      Or(ShiftBytesRight<8>(p2), ShiftBytesLeft<4>(p3))};
+    StoreGroups3(d + 3 * x, out);
+  }
+  return x;
+}
+
+// Byte shuffles of a three-channel swap over one 48-byte group: output
+// block k takes from input blocks k-1..k+1; a pair (k, j) pattern picks the
+// bytes of input block j, -128 elsewhere.
+struct SwapPatterns {
+  static constexpr int kPairs = 7;
+  static constexpr int kOut[kPairs] = {0, 0, 1, 1, 1, 2, 2};
+  static constexpr int kIn[kPairs] = {0, 1, 0, 1, 2, 1, 2};
+  int8_t p[kPairs][16];
+
+  explicit SwapPatterns(const int32_t order[3]) {
+    for (int m = 0; m < kPairs; ++m)
+      for (int i = 0; i < 16; ++i) {
+        const int b = 16 * kOut[m] + i, from = b - b % 3 + order[b % 3];
+        p[m][i] = from / 16 == kIn[m] ? int8_t(from % 16) : int8_t(-128);
+      }
+  }
+};
+
+// The whole group is read before any of it is written, so s may equal d.
+template <typename V>
+int32_t SwapBlocks(const Ipp8u* s, Ipp8u* d, int32_t x, int32_t width, const SwapPatterns& sp) {
+  constexpr int32_t kPixels = 16 * int32_t(sizeof(V) / 16);
+  const V m00 = Pattern(V{}, sp.p[0]), m01 = Pattern(V{}, sp.p[1]), m10 = Pattern(V{}, sp.p[2]),
+          m11 = Pattern(V{}, sp.p[3]), m12 = Pattern(V{}, sp.p[4]), m21 = Pattern(V{}, sp.p[5]),
+          m22 = Pattern(V{}, sp.p[6]);
+  for (; x + kPixels <= width; x += kPixels) {
+    V in[3];
+    LoadGroups3(s + 3 * x, in);
+    const V out[3] = {Or(Shuffle8(in[0], m00), Shuffle8(in[1], m01)),
+                      Or(Or(Shuffle8(in[0], m10), Shuffle8(in[1], m11)), Shuffle8(in[2], m12)),
+                      Or(Shuffle8(in[1], m21), Shuffle8(in[2], m22))};
+    StoreGroups3(d + 3 * x, out);
+  }
+  return x;
+}
+
+// Saturating add of a 16-byte pattern repeating from p[0]; single bytes up
+// to the first address aligned to the register (stores that straddle cache
+// lines cost twice), whole registers from there.
+template <typename V>
+int64_t AddBlocks(Ipp8u* p, int64_t x, int64_t n, const int8_t (&pattern)[16]) {
+  constexpr int64_t kBytes = int64_t(sizeof(V));
+  if (x + 2 * kBytes > n) return x;
+  for (; (reinterpret_cast<uintptr_t>(p + x) & uintptr_t(kBytes - 1)) != 0; ++x) {
+    const int32_t v = p[x] + Ipp8u(pattern[x & 15]);
+    p[x] = Ipp8u(v > 255 ? 255 : v);
+  }
+  int8_t from[16];
+  for (int k = 0; k < 16; ++k) from[k] = pattern[(x + k) & 15];
+  const V add = Pattern(V{}, from);
+  for (; x + kBytes <= n; x += kBytes) Store(p + x, AddsU8(Load(p + x, V{}), add));
+  return x;
+}
+#endif
+
 }  // namespace
 
 IppStatus ippiCopy_8u_C1R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
@@ -78,7 +213,12 @@ IppStatus ippiCopy_8u_AC4C3R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int3
   for (int32_t y = 0; y < size.height; ++y) {
     const Ipp8u* __restrict s = Row(src, srcStep, y);
     Ipp8u* __restrict d = Row(dst, dstStep, y);
-    for (int32_t x = 0; x < size.width; ++x) {
+    int32_t x = 0;
+#if defined(__SSSE3__)
+    x = PackBlocks<VWide>(s, d, x, size.width);
+    if (kWideLanes > 1) x = PackBlocks<V128>(s, d, x, size.width);
+#endif
+    for (; x < size.width; ++x) {
       d[3 * x + 0] = s[4 * x + 0];
       d[3 * x + 1] = s[4 * x + 1];
       d[3 * x + 2] = s[4 * x + 2];
@@ -96,17 +236,8 @@ IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int3
     Ipp8u* __restrict d = Row(dst, dstStep, y);
     int32_t x = 0;
 #if defined(__SSSE3__)
-    // 4 pixels a lane per step from 16-byte loads that stay in the row.
-    using V = VWide;
-    constexpr int kLanes = kWideLanes;
-    static constexpr int8_t kSpread[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
-    const V spread = Pattern(V{}, kSpread), alpha = Splat32(V{}, int32_t(0xFF000000u));
-    constexpr int32_t kPixels = 4 * kLanes;
-    for (; x + kPixels + 2 <= size.width; x += kPixels) {
-      const V px = Shuffle8(LoadLanes(s + 3 * x, s + 3 * x + 12, V{}), spread);
-      Ipp8u* out = d + 4 * x;
-      Store(out, Or(px, And(Load(out, V{}), alpha)));
-    }
+    x = SpreadBlocks<VWide>(s, d, x, size.width);
+    if (kWideLanes > 1) x = SpreadBlocks<V128>(s, d, x, size.width);
 #endif
     for (; x < size.width; ++x) {
       d[4 * x + 0] = s[3 * x + 0];
@@ -161,19 +292,23 @@ IppStatus ippiAddC_8u_C4IRSfs(const Ipp8u value[4], Ipp8u* buf, int32_t step, Ip
   if (EmptySize(size)) return ippStsSizeErr;
   if (scale == 0) {
     // Saturating add of a repeating 4-byte pattern: 16 bytes at a time.
-    Ipp8u pattern[16];
-    for (int k = 0; k < 16; ++k) pattern[k] = value[k & 3];
+    int8_t pattern[16];
+    for (int k = 0; k < 16; ++k) pattern[k] = int8_t(value[k & 3]);
     const int64_t n = int64_t(size.width) * 4;
     for (int32_t y = 0; y < size.height; ++y) {
       Ipp8u* __restrict p = Row(buf, step, y);
       int64_t x = 0;
+#if defined(__SSSE3__)
+      x = AddBlocks<VWide>(p, x, n, pattern);
+      if (kWideLanes > 1) x = AddBlocks<V128>(p, x, n, pattern);
+#endif
       for (; x + 16 <= n; x += 16)
         for (int k = 0; k < 16; ++k) {
-          const int32_t v = p[x + k] + pattern[k];
+          const int32_t v = p[x + k] + Ipp8u(pattern[(x + k) & 15]);
           p[x + k] = Ipp8u(v > 255 ? 255 : v);
         }
       for (; x < n; ++x) {
-        const int32_t v = p[x] + pattern[x & 15];
+        const int32_t v = p[x] + Ipp8u(pattern[x & 15]);
         p[x] = Ipp8u(v > 255 ? 255 : v);
       }
     }
@@ -205,14 +340,19 @@ IppStatus ippiSwapChannels_8u_C3R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst,
   for (int k = 0; k < 3; ++k)
     if (order[k] < 0 || order[k] > 2) return ippStsChannelOrderErr;
   const int32_t o0 = order[0], o1 = order[1], o2 = order[2];
+#if defined(__SSSE3__)
+  const SwapPatterns patterns(order);
+#endif
   for (int32_t y = 0; y < size.height; ++y) {
     const Ipp8u* s = Row(src, srcStep, y);
     Ipp8u* d = Row(dst, dstStep, y);
     int32_t x = 0;
 #if defined(__SSSE3__)
-    // 4 pixels per step through a 16-byte load and store that stay in the
-    // row; bytes 12..15 are stored as they were read and redone next step,
-    // so src may equal dst.
+    x = SwapBlocks<VWide>(s, d, x, size.width, patterns);
+    if (kWideLanes > 1) x = SwapBlocks<V128>(s, d, x, size.width, patterns);
+    // The last few pixels 4 per step through a 16-byte load and store that
+    // stay in the row; bytes 12..15 are stored as they were read and redone
+    // next step, so src may equal dst.
     const __m128i shuffle = _mm_setr_epi8(int8_t(o0), int8_t(o1), int8_t(o2), int8_t(3 + o0), int8_t(3 + o1),
                                           int8_t(3 + o2), int8_t(6 + o0), int8_t(6 + o1), int8_t(6 + o2),
                                           int8_t(9 + o0), int8_t(9 + o1), int8_t(9 + o2), 12, 13, 14, 15);
