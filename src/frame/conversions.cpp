@@ -42,9 +42,6 @@ IppStatus TooWide(const void* src, const void* dst) {
   return src == nullptr || dst == nullptr ? ippStsNullPtrErr : ippStsSizeErr;
 }
 
-// Destination bytes a band of RGB24ToRGBA covers at most.
-constexpr int32_t kRgbaBandBytes = 512 * 1024;
-
 }  // namespace
 }  // namespace fk
 
@@ -93,24 +90,13 @@ FK_API IppStatus RGB24ToRGB32(const uint8_t* src, uint8_t* dst, int32_t width, i
 // the cache: the same bytes and statuses as a copy of the whole frame
 // followed by an addition over the whole frame (rows do not depend on each
 // other, and a copy that fails does so on the first band).
+// The copy of RGB24ToRGB32 followed by the addition of {0, 0, 0, alpha} over
+// the destination, done in one pass with the same bytes and statuses.
 FK_API IppStatus RGB24ToRGBA(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
                              uint8_t alpha) {
   if (!RowStepFits(width, kRgb32Bytes)) return TooWide(src, dst);
-  const int32_t srcStep = AlignedStride(kRgb24Bytes * width), dstStep = AlignedStride(kRgb32Bytes * width);
-  const uint8_t add[4] = {0, 0, 0, alpha};
-  const int32_t bandRows = dstStep > 0 && dstStep < kRgbaBandBytes ? kRgbaBandBytes / dstStep : 1;
-  IppStatus added = ippStsNoErr;
-  int32_t y = 0;
-  do {
-    const IppiSize band{width, height - y < bandRows ? height - y : bandRows};
-    const IppStatus copied = ipp::ippiCopy_8u_C3AC4R(src, srcStep, dst, dstStep, band);
-    if (copied < 0) return copied;
-    added = ipp::ippiAddC_8u_C4IRSfs(add, dst, dstStep, band, 0);
-    src += int64_t(srcStep) * band.height;
-    dst += int64_t(dstStep) * band.height;
-    y += band.height;
-  } while (y < height);
-  return added;
+  return ipp::CopyC3AC4AddAlpha(src, AlignedStride(kRgb24Bytes * width), dst, AlignedStride(kRgb32Bytes * width),
+                                IppiSize{width, height}, alpha);
 }
 
 FK_API IppStatus YV12ToRGB24(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {

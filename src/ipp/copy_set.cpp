@@ -19,6 +19,9 @@ FK_DISPATCH_SIMD(IppStatus, fk::ipp::ippiCopy_8u_AC4C3R, ippiCopy_8u_AC4C3R,
 FK_DISPATCH_SIMD(IppStatus, fk::ipp::ippiCopy_8u_C3AC4R, ippiCopy_8u_C3AC4R,
                  (const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size),
                  (src, srcStep, dst, dstStep, size))
+FK_DISPATCH_SIMD(IppStatus, fk::ipp::CopyC3AC4AddAlpha, CopyC3AC4AddAlpha,
+                 (const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size, Ipp8u alpha),
+                 (src, srcStep, dst, dstStep, size, alpha))
 FK_DISPATCH_SIMD(IppStatus, fk::ipp::ippsCopy_8u, ippsCopy_8u,
                  (const Ipp8u* src, Ipp8u* dst, int32_t len), (src, dst, len))
 FK_DISPATCH_SIMD(IppStatus, fk::ipp::ippiSet_8u_C1R, ippiSet_8u_C1R,

@@ -59,6 +59,10 @@ IppStatus ippiCopy_8u_AC4C3R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int3
 // Each three-byte pixel becomes bytes 0..2 of a four-byte pixel; byte 3 kept.
 IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
                              IppiSize size);
+// ippiCopy_8u_C3AC4R and then the saturating add of alpha to byte 3, in one
+// pass: byte 3 = min(255, byte 3 as dst held it + alpha). The same statuses.
+IppStatus CopyC3AC4AddAlpha(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
+                            IppiSize size, Ipp8u alpha);
 // len bytes; -8 null, -6 len below 1. Regions may not overlap.
 IppStatus ippsCopy_8u(const Ipp8u* src, Ipp8u* dst, int32_t len);
 

@@ -57,12 +57,14 @@ IppStatus CopyRows(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstSte
 #if defined(__SSSE3__)
 // Blocks of 16 pixels a 128-bit lane; each returns the first pixel it left.
 
-// Three-byte pixels into bytes 0..2 of four-byte ones, byte 3 as it was.
+// Three-byte pixels into bytes 0..2 of four-byte ones, byte 3 as it was
+// plus alpha, saturated (alpha 0: byte 3 kept).
 template <typename V>
-int32_t SpreadBlocks(const Ipp8u* s, Ipp8u* d, int32_t x, int32_t width) {
+int32_t SpreadBlocks(const Ipp8u* s, Ipp8u* d, int32_t x, int32_t width, Ipp8u addAlpha) {
   constexpr int32_t kPixels = 16 * int32_t(sizeof(V) / 16);
   static constexpr int8_t kSpread[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
   const V spread = Pattern(V{}, kSpread), alpha = Splat32(V{}, int32_t(0xFF000000u));
+  const V add = Splat32(V{}, int32_t(uint32_t(addAlpha) << 24));
 #if defined(__AVX2__)
   if constexpr (sizeof(V) == 32) {
     // 8 pixels a register: 4 in each lane's first 12 bytes, by a dword
@@ -76,7 +78,7 @@ int32_t SpreadBlocks(const Ipp8u* s, Ipp8u* d, int32_t x, int32_t width) {
       Ipp8u* out = d + 4 * x;
       for (int k = 0; k < 4; ++k) {
         Ipp8u* o = out + 32 * k;
-        Store(o, Or(Shuffle8(px[k], spread), And(Load(o, V{}), alpha)));
+        Store(o, Or(Shuffle8(px[k], spread), AddsU8(And(Load(o, V{}), alpha), add)));
       }
     }
     return x;
@@ -91,7 +93,7 @@ int32_t SpreadBlocks(const Ipp8u* s, Ipp8u* d, int32_t x, int32_t width) {
     Ipp8u* out = d + 4 * x;
     for (int k = 0; k < 4; ++k) {
       Ipp8u* o = out + k * int32_t(sizeof(V));
-      Store(o, Or(px[k], And(Load(o, V{}), alpha)));
+      Store(o, Or(px[k], AddsU8(And(Load(o, V{}), alpha), add)));
     }
   }
   return x;
@@ -227,8 +229,10 @@ IppStatus ippiCopy_8u_AC4C3R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int3
   return ippStsNoErr;
 }
 
-IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
-                             IppiSize size) {
+namespace {
+
+IppStatus SpreadRows(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size,
+                     Ipp8u addAlpha) {
   if (AnyNull(src, dst)) return ippStsNullPtrErr;
   if (EmptySize(size)) return ippStsSizeErr;
   for (int32_t y = 0; y < size.height; ++y) {
@@ -236,16 +240,30 @@ IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int3
     Ipp8u* __restrict d = Row(dst, dstStep, y);
     int32_t x = 0;
 #if defined(__SSSE3__)
-    x = SpreadBlocks<VWide>(s, d, x, size.width);
-    if (kWideLanes > 1) x = SpreadBlocks<V128>(s, d, x, size.width);
+    x = SpreadBlocks<VWide>(s, d, x, size.width, addAlpha);
+    if (kWideLanes > 1) x = SpreadBlocks<V128>(s, d, x, size.width, addAlpha);
 #endif
     for (; x < size.width; ++x) {
       d[4 * x + 0] = s[3 * x + 0];
       d[4 * x + 1] = s[3 * x + 1];
       d[4 * x + 2] = s[3 * x + 2];
+      const int32_t a = d[4 * x + 3] + addAlpha;
+      d[4 * x + 3] = Ipp8u(a > 255 ? 255 : a);
     }
   }
   return ippStsNoErr;
+}
+
+}  // namespace
+
+IppStatus ippiCopy_8u_C3AC4R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
+                             IppiSize size) {
+  return SpreadRows(src, srcStep, dst, dstStep, size, 0);
+}
+
+IppStatus CopyC3AC4AddAlpha(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size,
+                            Ipp8u alpha) {
+  return SpreadRows(src, srcStep, dst, dstStep, size, alpha);
 }
 
 IppStatus ippsCopy_8u(const Ipp8u* src, Ipp8u* dst, int32_t len) {
