@@ -15,9 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#if defined(__SSSE3__)
-#include <immintrin.h>
-#endif
+#include "dispatch/simd/vec.h"
 
 #include "deinterlace/deinterlace.h"
 #include "ipp/checks.h"
@@ -40,72 +38,53 @@ inline uint8_t CavtSample(const CavtRows& k, int32_t x, int32_t threshold) {
   return uint8_t(std::min(std::max(v, 0), 255));
 }
 
-#if defined(__AVX2__)
-constexpr int32_t kCavtStep = 32;
-
-inline __m256i Widen16(const uint8_t* p) {
-  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
-// 16 samples in 16-bit lanes.
-inline __m256i CavtLanes(const CavtRows& k, int32_t x, __m256i threshold) {
-  const __m256i m3 = Widen16(k.r[0] + x), m2 = Widen16(k.r[1] + x), m1 = Widen16(k.r[2] + x);
-  const __m256i z = Widen16(k.r[3] + x), p1 = Widen16(k.r[4] + x), p2 = Widen16(k.r[5] + x);
-  const __m256i p3 = Widen16(k.r[6] + x);
-  const __m256i d = _mm256_sub_epi16(_mm256_slli_epi16(z, 3), _mm256_slli_epi16(_mm256_add_epi16(m2, p2), 2));
-  __m256i sum = _mm256_mullo_epi16(_mm256_add_epi16(m1, p1), _mm256_set1_epi16(7));
-  sum = _mm256_add_epi16(sum, _mm256_add_epi16(m3, p3));
-  sum = _mm256_add_epi16(sum, _mm256_add_epi16(d, _mm256_set1_epi16(8)));
-  const __m256i v = _mm256_srai_epi16(sum, 4);
-  const __m256i confined =
-      _mm256_min_epi16(_mm256_max_epi16(v, _mm256_min_epi16(m1, p1)), _mm256_max_epi16(m1, p1));
-  const __m256i confine = _mm256_cmpgt_epi16(threshold, _mm256_abs_epi16(d));
-  return _mm256_blendv_epi8(v, confined, confine);
-}
-
-inline void CavtVectorStep(const CavtRows& k, int32_t x, __m256i threshold, uint8_t* dst) {
-  const __m256i packed = _mm256_packus_epi16(CavtLanes(k, x, threshold), CavtLanes(k, x + 16, threshold));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_permute4x64_epi64(packed, 0xD8));
-}
-
-inline __m256i CavtThreshold(int32_t t) { return _mm256_set1_epi16(int16_t(t)); }
-
-#elif defined(__SSSE3__)
-constexpr int32_t kCavtStep = 8;
-
-inline __m128i Widen16(const uint8_t* p) {
-  const __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+#if defined(__SSSE3__)
+// The formula on the 16-bit lanes of V, samples x.. of the seven rows.
+inline V128 Widen16(const uint8_t* p, V128) {
+  const V128 b = _mm_loadl_epi64(reinterpret_cast<const V128*>(p));
 #if defined(__SSE4_1__)
   return _mm_cvtepu8_epi16(b);
 #else
   return _mm_unpacklo_epi8(b, _mm_setzero_si128());
 #endif
 }
-
-inline __m128i Choose(__m128i mask, __m128i yes, __m128i no) {
-#if defined(__SSE4_1__)
-  return _mm_blendv_epi8(no, yes, mask);
-#else
-  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+#if defined(__AVX2__)
+inline V256 Widen16(const uint8_t* p, V256) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const V128*>(p)));
+}
 #endif
+
+template <typename V>
+inline V CavtLanes(const CavtRows& k, int32_t x, V threshold) {
+  const V m3 = Widen16(k.r[0] + x, V{}), m2 = Widen16(k.r[1] + x, V{}), m1 = Widen16(k.r[2] + x, V{});
+  const V z = Widen16(k.r[3] + x, V{}), p1 = Widen16(k.r[4] + x, V{}), p2 = Widen16(k.r[5] + x, V{});
+  const V p3 = Widen16(k.r[6] + x, V{});
+  const V d = Sub16(Slli16<3>(z), Slli16<2>(Add16(m2, p2)));
+  V sum = Mullo16(Add16(m1, p1), Splat16(V{}, 7));
+  sum = Add16(sum, Add16(m3, p3));
+  sum = Add16(sum, Add16(d, Splat16(V{}, 8)));
+  const V v = Srai16<4>(sum);
+  const V confined = Min16(Max16(v, Min16(m1, p1)), Max16(m1, p1));
+  return Select(CmpGt16(threshold, Abs16(d)), confined, v);
 }
 
-inline void CavtVectorStep(const CavtRows& k, int32_t x, __m128i threshold, uint8_t* dst) {
-  const __m128i m3 = Widen16(k.r[0] + x), m2 = Widen16(k.r[1] + x), m1 = Widen16(k.r[2] + x);
-  const __m128i z = Widen16(k.r[3] + x), p1 = Widen16(k.r[4] + x), p2 = Widen16(k.r[5] + x);
-  const __m128i p3 = Widen16(k.r[6] + x);
-  const __m128i d = _mm_sub_epi16(_mm_slli_epi16(z, 3), _mm_slli_epi16(_mm_add_epi16(m2, p2), 2));
-  __m128i sum = _mm_mullo_epi16(_mm_add_epi16(m1, p1), _mm_set1_epi16(7));
-  sum = _mm_add_epi16(sum, _mm_add_epi16(m3, p3));
-  sum = _mm_add_epi16(sum, _mm_add_epi16(d, _mm_set1_epi16(8)));
-  const __m128i v = _mm_srai_epi16(sum, 4);
-  const __m128i confined = _mm_min_epi16(_mm_max_epi16(v, _mm_min_epi16(m1, p1)), _mm_max_epi16(m1, p1));
-  const __m128i confine = _mm_cmpgt_epi16(threshold, _mm_abs_epi16(d));
-  const __m128i out = Choose(confine, confined, v);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(out, out));
-}
+#if defined(__AVX2__)
+constexpr int32_t kCavtStep = 32;
 
-inline __m128i CavtThreshold(int32_t t) { return _mm_set1_epi16(int16_t(t)); }
+inline void CavtVectorStep(const CavtRows& k, int32_t x, V256 threshold, uint8_t* dst) {
+  const V256 packed = PackUs16(CavtLanes(k, x, threshold), CavtLanes(k, x + 16, threshold));
+  _mm256_storeu_si256(reinterpret_cast<V256*>(dst + x), _mm256_permute4x64_epi64(packed, 0xD8));
+}
+#else
+constexpr int32_t kCavtStep = 8;
+
+inline void CavtVectorStep(const CavtRows& k, int32_t x, V128 threshold, uint8_t* dst) {
+  const V128 out = CavtLanes(k, x, threshold);
+  _mm_storel_epi64(reinterpret_cast<V128*>(dst + x), PackUs16(out, out));
+}
+#endif
+
+inline VWide CavtThreshold(int32_t t) { return Splat16(VWide{}, t); }
 #endif
 
 // One rebuilt row: vector steps where the build has them, then the samples

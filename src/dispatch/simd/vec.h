@@ -31,6 +31,16 @@ inline V128 Sub8(V128 a, V128 b) { return _mm_sub_epi8(a, b); }
 inline V128 Add16(V128 a, V128 b) { return _mm_add_epi16(a, b); }
 inline V128 Sub16(V128 a, V128 b) { return _mm_sub_epi16(a, b); }
 inline V128 Mullo16(V128 a, V128 b) { return _mm_mullo_epi16(a, b); }
+template <int N>
+inline V128 Srai16(V128 a) {
+  return _mm_srai_epi16(a, N);
+}
+inline V128 Min16(V128 a, V128 b) { return _mm_min_epi16(a, b); }
+inline V128 Max16(V128 a, V128 b) { return _mm_max_epi16(a, b); }
+inline V128 CmpGt16(V128 a, V128 b) { return _mm_cmpgt_epi16(a, b); }
+#if defined(__SSSE3__)
+inline V128 Abs16(V128 a) { return _mm_abs_epi16(a); }
+#endif
 inline V128 MulhiU16(V128 a, V128 b) { return _mm_mulhi_epu16(a, b); }
 template <int N>
 inline V128 Srli16(V128 a) {
@@ -162,6 +172,14 @@ inline V256 Sub8(V256 a, V256 b) { return _mm256_sub_epi8(a, b); }
 inline V256 Add16(V256 a, V256 b) { return _mm256_add_epi16(a, b); }
 inline V256 Sub16(V256 a, V256 b) { return _mm256_sub_epi16(a, b); }
 inline V256 Mullo16(V256 a, V256 b) { return _mm256_mullo_epi16(a, b); }
+template <int N>
+inline V256 Srai16(V256 a) {
+  return _mm256_srai_epi16(a, N);
+}
+inline V256 Min16(V256 a, V256 b) { return _mm256_min_epi16(a, b); }
+inline V256 Max16(V256 a, V256 b) { return _mm256_max_epi16(a, b); }
+inline V256 CmpGt16(V256 a, V256 b) { return _mm256_cmpgt_epi16(a, b); }
+inline V256 Abs16(V256 a) { return _mm256_abs_epi16(a); }
 inline V256 MulhiU16(V256 a, V256 b) { return _mm256_mulhi_epu16(a, b); }
 template <int N>
 inline V256 Srli16(V256 a) {
