@@ -105,17 +105,15 @@ FK_API IppStatus YV12ToRGB24(const uint8_t* src, uint8_t* dst, int32_t width, in
   const uint8_t* const planes[3] = {yv12.planes[0], yv12.planes[1], yv12.planes[2]};
   const int32_t dstStep = AlignedStride(kRgb24Bytes * width);
   const IppiSize size{width, height};
-  // An odd size decodes the whole 2x2 blocks and warns with 35; the rows
-  // left unwritten are then moved by the reversal like the others.
-  if (height >= 2 && ((width | height) & 1) && src != nullptr && dst != nullptr && width >= 1) {
-    const IppStatus decoded = ipp::ippiYUV420ToRGB_8u_P3C3R(planes, yv12.steps, dst, dstStep, size);
-    const IppStatus reversed = ReverseRows(dst, dstStep, size);
-    return reversed == ippStsNoErr ? decoded : reversed;
-  }
+  // An odd size decodes the whole 2x2 blocks and warns with 35; the row and
+  // column left unwritten must then move with the reversal like the others,
+  // so odd frames are decoded top-down and reversed afterwards.
+  const bool odd = ((width | height) & 1) != 0;
   const IppStatus decoded =
-      ipp::ippiYUV420ToRGB_8u_P3C3R(planes, yv12.steps, LastRow(dst, dstStep, height), -dstStep, size);
+      odd ? ipp::ippiYUV420ToRGB_8u_P3C3R(planes, yv12.steps, dst, dstStep, size)
+          : ipp::ippiYUV420ToRGB_8u_P3C3R(planes, yv12.steps, LastRow(dst, dstStep, height), -dstStep, size);
   if (decoded < 0) return decoded;
-  const IppStatus reversed = ReversalStatus(height);
+  const IppStatus reversed = odd ? ReverseRows(dst, dstStep, size) : ReversalStatus(height);
   return reversed == ippStsNoErr ? decoded : reversed;
 }
 
