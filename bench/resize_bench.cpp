@@ -20,7 +20,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "framekit.h"
-#include "ipp/geometry.h"
+#include "ipp/ipp.h"
 #include "ipp/ipp.h"
 #include "support/bench_support.h"
 

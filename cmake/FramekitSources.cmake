@@ -1,6 +1,13 @@
 # Per-target flags of the vector variants. The base target is the plain
 # x86-64 (SSE2) build that defines the results.
 set(FK_SIMD_TARGETS base sse3 ssse3 sse41 avx avx2)
+# The lowest CpuLevel each build serves (FK_SIMD_LEVEL in its sources).
+set(FK_SIMD_LEVEL_base 0)
+set(FK_SIMD_LEVEL_sse3 1)
+set(FK_SIMD_LEVEL_ssse3 2)
+set(FK_SIMD_LEVEL_sse41 4)
+set(FK_SIMD_LEVEL_avx 5)
+set(FK_SIMD_LEVEL_avx2 6)
 set(FK_SIMD_FLAGS_base "")
 set(FK_SIMD_FLAGS_sse3 -msse3)
 set(FK_SIMD_FLAGS_ssse3 -mssse3)

@@ -2,30 +2,16 @@
 #include <cstddef>
 
 #include "deinterlace/deinterlace.h"
-#include "frame/plane_view.h"
+#include "common/plane_view.h"
 
 static_assert(sizeof(BlendParams) == 24 && offsetof(BlendParams, constants) == 8,
               "BlendParams is the host's 24-byte block");
 
-namespace fk {
-
 // Level 0 the byte-by-byte baseline; levels 1 to 6 the vector variant built
 // for SSE3, SSSE3 (levels 2 and 3), SSE4.1, AVX and AVX2.
-const CpuDispatchTable<BlendFn> kBlendTable{{simd::base::DeinterlaceBlendBaseline,
-                                             simd::sse3::DeinterlaceBlendVector,
-                                             simd::ssse3::DeinterlaceBlendVector,
-                                             simd::ssse3::DeinterlaceBlendVector,
-                                             simd::sse41::DeinterlaceBlendVector,
-                                             simd::avx::DeinterlaceBlendVector,
-                                             simd::avx2::DeinterlaceBlendVector}};
-
-IppStatus ippiDeinterlaceBlend_8u_C1(const uint8_t* pSrc[3], int32_t srcStep, uint8_t* pDst, int32_t dstStep,
-                                     IppiSize roiSize, int32_t refParity, int32_t keepOddRows,
-                                     int32_t copyKeptRows, const IppiDeinterlaceBlendState_8u_C1* pState) {
-  return kBlendTable(pSrc, srcStep, pDst, dstStep, roiSize, refParity, keepOddRows, copyKeptRows, pState);
-}
-
-}  // namespace fk
+FK_SIMD_TABLE(fk, ippiDeinterlaceBlend_8u_C1);
+FK_SIMD_TABLE(fk, ippiDeinterlaceEdgeDetect_8u_C1R);
+FK_SIMD_TABLE(fk, BlendMedianOfThree);
 
 extern "C" FK_API int32_t EffectDeinterlaceBlend(uint8_t* pNext, uint8_t* pCur, uint8_t* pPrev, uint8_t* pDst,
                                                  int32_t width, int32_t height, int32_t srcStep, int32_t dstStep,

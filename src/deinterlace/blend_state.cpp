@@ -141,20 +141,10 @@ IppStatus BlendInitAllocWith(IppiSize roiSize, int32_t thresholds[2], double con
   return ippStsNoErr;
 }
 
+}  // namespace fk
+
 // InitAlloc: one variant per level (level 6 evaluates the line with a fused
 // multiply-add). Free: variant A everywhere except levels 2 and 3.
-const CpuDispatchTable<BlendInitAllocFn> kBlendInitAllocTable = FK_SIMD_TABLE(DeinterlaceBlendInitAlloc);
-const CpuDispatchTable<BlendFreeFn> kBlendFreeTable{{FreeBlendState<0>, FreeBlendState<0>, FreeBlendState<1>,
-                                                     FreeBlendState<1>, FreeBlendState<0>, FreeBlendState<0>,
-                                                     FreeBlendState<0>}};
-
-IppStatus ippiDeinterlaceBlendInitAlloc_8u_C1(IppiSize roiSize, int32_t thresholds[2], double constants[2],
-                                              IppiDeinterlaceBlendState_8u_C1** ppState) {
-  return kBlendInitAllocTable(roiSize, thresholds, constants, ppState);
-}
-
-IppStatus ippiDeinterlaceBlendFree_8u_C1(IppiDeinterlaceBlendState_8u_C1* pState) {
-  return kBlendFreeTable(pState);
-}
-
-}  // namespace fk
+FK_SIMD_TABLE(fk, ippiDeinterlaceBlendInitAlloc_8u_C1);
+FK_TABLE(fk, ippiDeinterlaceBlendFree_8u_C1, fk::FreeBlendState<0>, fk::FreeBlendState<0>, fk::FreeBlendState<1>,
+         fk::FreeBlendState<1>, fk::FreeBlendState<0>, fk::FreeBlendState<0>, fk::FreeBlendState<0>);

@@ -1,20 +1,11 @@
 // EffectDeinterlaceCAVT and the dispatch entry of its filter.
 #include "deinterlace/deinterlace.h"
-#include "frame/plane_view.h"
+#include "common/plane_view.h"
 #include "ipp/ipp.h"
-
-namespace fk {
 
 // Levels 0 and 1 run the formula sample by sample, 2 and 3 share the SSSE3
 // build, 4 SSE4.1, 5 AVX (128-bit), 6 AVX2.
-const CpuDispatchTable<CavtFilterFn> kCavtFilterTable = FK_SIMD_TABLE(DeinterlaceFilterCAVT);
-
-IppStatus ippiDeinterlaceFilterCAVT_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
-                                           int32_t dstStep, uint16_t threshold, IppiSize roiSize) {
-  return kCavtFilterTable(pSrc, srcStep, pDst, dstStep, threshold, roiSize);
-}
-
-}  // namespace fk
+FK_SIMD_TABLE(fk, ippiDeinterlaceFilterCAVT_8u_C1R);
 
 extern "C" FK_API IppStatus EffectDeinterlaceCAVT(uint8_t* frame, int32_t width, int32_t height,
                                                   uint8_t* scratch, uint16_t threshold) {

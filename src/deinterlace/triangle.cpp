@@ -1,18 +1,11 @@
 // EffectDeinterlaceTriangle and the dispatch entry of its filter.
 #include "deinterlace/deinterlace.h"
-#include "frame/plane_view.h"
+#include "common/plane_view.h"
 #include "ipp/ipp.h"
 
+FK_SIMD_TABLE(fk, ippiDeinterlaceFilterTriangle_8u_C1R);
+
 namespace fk {
-
-// Level 0 the base build, 1 SSE3, 2 and 3 SSSE3, 4 SSE4.1, 5 AVX, 6 AVX2.
-const CpuDispatchTable<TriangleFilterFn> kTriangleFilterTable = FK_SIMD_TABLE(DeinterlaceFilterTriangle);
-
-IppStatus ippiDeinterlaceFilterTriangle_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
-                                               int32_t dstStep, IppiSize roiSize,
-                                               uint32_t centreWeight, uint32_t layout) {
-  return kTriangleFilterTable(pSrc, srcStep, pDst, dstStep, roiSize, centreWeight, layout);
-}
 
 IppStatus EffectDeinterlaceTriangleBody(uint8_t* frame, IppiSize size, int32_t frameStep,
                                         uint8_t* scratch, int32_t scratchStep,

@@ -1,41 +1,15 @@
 // Dispatch entries of the CAST denoiser and its exported front end.
-#include "denoise/cast.h"
+#include "denoise/denoise.h"
 
 #include "denoise/scratch.h"
 #include "dispatch/dispatch.h"
-#include "frame/plane_view.h"
+#include "common/plane_view.h"
 #include "ipp/ipp.h"
 
-namespace fk {
-
-IppStatus ippiFilterDenoiseCASTInit(IppiDenoiseCAST* pParams) {
-  static constexpr CpuDispatchTable<IppStatus(IppiDenoiseCAST*)> table = FK_SIMD_TABLE(DenoiseCASTInit);
-  return table(pParams);
-}
-
-// Level 0 the plain test; every higher level its own copy of the vector test.
-IppStatus ippiEdgesDetect16x16_8u_C1R(const uint8_t* pSrc, uint32_t srcStep, uint8_t diffThreshold,
-                                      uint8_t countThreshold, uint8_t* pResult) {
-  static constexpr CpuDispatchTable<IppStatus(const uint8_t*, uint32_t, uint8_t, uint8_t, uint8_t*)>
-      table{{simd::base::EdgesDetect16x16Baseline, simd::sse3::EdgesDetect16x16Vector,
-             simd::ssse3::EdgesDetect16x16Vector, simd::ssse3::EdgesDetect16x16Vector,
-             simd::sse41::EdgesDetect16x16Vector, simd::avx::EdgesDetect16x16Vector,
-             simd::avx2::EdgesDetect16x16Vector}};
-  return table(pSrc, srcStep, diffThreshold, countThreshold, pResult);
-}
-
-IppStatus ippiFilterDenoiseCAST_8u_C1R(const uint8_t* pSrc, const uint8_t* pPrev, int32_t srcStep,
-                                       const uint8_t* pEdgeMap, int32_t edgeStep, IppiSize size,
-                                       uint8_t* pDst, int32_t dstStep, uint8_t* pHistory,
-                                       const IppiDenoiseCAST* pParams) {
-  static constexpr CpuDispatchTable<IppStatus(const uint8_t*, const uint8_t*, int32_t, const uint8_t*,
-                                              int32_t, IppiSize, uint8_t*, int32_t, uint8_t*,
-                                              const IppiDenoiseCAST*)>
-      table = FK_SIMD_TABLE(FilterDenoiseCAST);
-  return table(pSrc, pPrev, srcStep, pEdgeMap, edgeStep, size, pDst, dstStep, pHistory, pParams);
-}
-
-}  // namespace fk
+FK_SIMD_TABLE(fk, ippiFilterDenoiseCASTInit);
+// Level 0 the plain test; every higher level its own build of the vector test.
+FK_SIMD_TABLE(fk, ippiEdgesDetect16x16_8u_C1R);
+FK_SIMD_TABLE(fk, ippiFilterDenoiseCAST_8u_C1R);
 
 using namespace fk;
 

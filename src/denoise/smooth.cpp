@@ -1,29 +1,15 @@
 // Dispatch entry of the edge-preserving smoothing and its exported front end.
-#include "denoise/smooth.h"
+#include "denoise/denoise.h"
 
 #include <cstdlib>
 
 #include "denoise/scratch.h"
 #include "dispatch/dispatch.h"
-#include "frame/plane_view.h"
+#include "common/plane_view.h"
 #include "ipp/ipp.h"
 
-namespace fk {
-
 // Level 0 the generic body; every higher level a vector body of its own.
-IppStatus ippiFilterDenoiseSmooth_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
-                                         int32_t dstStep, IppiSize srcSize, IppiRect roi,
-                                         int32_t threshold, uint8_t* pBuffer) {
-  static constexpr CpuDispatchTable<IppStatus(const uint8_t*, int32_t, uint8_t*, int32_t, IppiSize,
-                                              IppiRect, int32_t, uint8_t*)>
-      table{{simd::base::DenoiseSmoothGeneric, simd::sse3::DenoiseSmoothVector,
-             simd::ssse3::DenoiseSmoothVector, simd::ssse3::DenoiseSmoothVector,
-             simd::sse41::DenoiseSmoothVector, simd::avx::DenoiseSmoothVector,
-             simd::avx2::DenoiseSmoothVector}};
-  return table(pSrc, srcStep, pDst, dstStep, srcSize, roi, threshold, pBuffer);
-}
-
-}  // namespace fk
+FK_SIMD_TABLE(fk, ippiFilterDenoiseSmooth_8u_C1R);
 
 using namespace fk;
 

@@ -1,7 +1,6 @@
 #include "dispatch/cpu.h"
 
 #include "framekit.h"
-#include "ipp/ipp.h"
 
 namespace fk {
 
@@ -12,7 +11,7 @@ const CpuFeatures& ProcessorFeatures() {
   return features;
 }
 
-int32_t DetectAndSetCpuLevel() {
+int32_t ippInit() {
   const CpuFeatures& f = ProcessorFeatures();
   CpuLevel.store(ChooseCpuLevel(f), std::memory_order_relaxed);
   return f.intelVendor ? ippStsNoErr : ippStsNonIntelCpu;
@@ -26,7 +25,7 @@ void SetCpuLevelForTesting(int32_t level) {
 
 extern "C" {
 
-FK_API IppStatus Init(void) { return fk::ipp::ippInit(); }
+FK_API IppStatus Init(void) { return fk::ippInit(); }
 
 // The second name of Init: the same function, not a wrapper.
 FK_API IppStatus QPLInit(void) __attribute__((alias("Init")));

@@ -18,9 +18,10 @@ extern std::atomic<int32_t> CpuLevel;
 
 inline int32_t CurrentCpuLevel() { return CpuLevel.load(std::memory_order_relaxed); }
 
-// Detection as Init runs it: sets CpuLevel and returns 0 for an Intel
-// processor, 20 for any other.
-int32_t DetectAndSetCpuLevel();
+// The processor detection Init runs: sets CpuLevel from the features and
+// returns 0 (ippStsNoErr) for an Intel processor, 20 (ippStsNonIntelCpu) for
+// any other.
+int32_t ippInit();
 
 // For tests: force a level (0..6). Not exported.
 void SetCpuLevelForTesting(int32_t level);

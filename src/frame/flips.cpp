@@ -5,7 +5,7 @@
 
 #include "frame/layout.h"
 #include "frame/region.h"
-#include "ipp/checks.h"
+#include "common/checks.h"
 #include "ipp/ipp.h"
 
 namespace fk {
@@ -25,7 +25,7 @@ IppiSize MirrorSize(int32_t width, int32_t height, int32_t samplesPerPixel) {
   return IppiSize{width > 0 ? width * samplesPerPixel : 0, height};
 }
 
-IppStatus FlipInPlace(IppStatus (*mirror)(uint8_t*, int32_t, IppiSize, int32_t), uint8_t* frame,
+IppStatus FlipInPlace(const ipp::MirrorInPlace& mirror, uint8_t* frame,
                       int32_t width, int32_t height, int32_t bitsPerPixel, int32_t samplesPerPixel,
                       int32_t axis) {
   const std::optional<int32_t> step = FlipStep(width, bitsPerPixel);
@@ -33,7 +33,7 @@ IppStatus FlipInPlace(IppStatus (*mirror)(uint8_t*, int32_t, IppiSize, int32_t),
   return mirror(frame, *step, MirrorSize(width, height, samplesPerPixel), axis);
 }
 
-IppStatus FlipInto(IppStatus (*mirror)(const uint8_t*, int32_t, uint8_t*, int32_t, IppiSize, int32_t),
+IppStatus FlipInto(const ipp::MirrorInto& mirror,
                    const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,
                    int32_t bitsPerPixel, int32_t samplesPerPixel, int32_t axis) {
   const std::optional<int32_t> step = FlipStep(width, bitsPerPixel);
@@ -58,9 +58,8 @@ void Cut(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst, int32_
   (bytesPerPixel == kRgb24Bytes ? ipp::ippiCopy_8u_C3R : ipp::ippiCopy_8u_C4R)(src, *srcStep, dst, *dstStep, keep);
 }
 
-using CopyOp = IppStatus (*)(const uint8_t*, int32_t, uint8_t*, int32_t, IppiSize);
 
-IppStatus Crop(CopyOp copy, const uint8_t* src, int32_t width, uint8_t* dst, const RECT* rect,
+IppStatus Crop(const ipp::ImageCopy& copy, const uint8_t* src, int32_t width, uint8_t* dst, const RECT* rect,
                int32_t bytesPerPixel) {
   if (rect == nullptr) return ippStsNullPtrErr;
   const RectExtent extent = ExtentOf(*rect);

@@ -6,17 +6,16 @@
 // their 16-pixel vector path when both widths are multiples of 4, tested
 // with remainders that keep the dividend's sign; no processor feature is
 // tested, the library requiring SSE4.1.
+#include "frame/overlays.h"
+
 #include <cstring>
 #include <optional>
 
 #include "frame/blend_rules.h"
+#include "frame/frame.h"
 #include "frame/layout.h"
-#include "frame/overlays.h"
 #include "frame/region.h"
-#include "ipp/alpha_comp.h"
 #include "ipp/ipp.h"
-
-namespace vec = fk::simd::sse41;
 
 namespace fk {
 namespace {
@@ -40,15 +39,13 @@ struct Placement {
 };
 
 // True when there is something to draw and the row steps are addressable.
-bool Drawable(const void* overlay, const void* background, int32_t overlayWidth,
-              int32_t overlayHeight, bool stepsFit = true) {
-  return overlay != nullptr && background != nullptr && overlayWidth > 0 && overlayHeight > 0 &&
-         stepsFit;
+bool Drawable(const void* overlay, const void* background, int32_t overlayWidth, int32_t overlayHeight,
+              bool stepsFit = true) {
+  return overlay != nullptr && background != nullptr && overlayWidth > 0 && overlayHeight > 0 && stepsFit;
 }
 
 // Whether both frames' padded row steps fit in int32.
-bool StepsFit(int32_t overlayWidth, int32_t overlayBytes, int32_t backgroundWidth,
-              int32_t backgroundBytes) {
+bool StepsFit(int32_t overlayWidth, int32_t overlayBytes, int32_t backgroundWidth, int32_t backgroundBytes) {
   return CheckedAlignedStride(overlayWidth, overlayBytes) &&
          CheckedAlignedStride(backgroundWidth, backgroundBytes);
 }
@@ -56,15 +53,17 @@ bool StepsFit(int32_t overlayWidth, int32_t overlayBytes, int32_t backgroundWidt
 // The exports with a vector path and a scalar one taking the same
 // arguments: nothing for a null frame, an empty overlay or a row step
 // beyond int32; otherwise the path the widths choose.
-template <typename Path, typename... Rest>
-void DrawByWidths(Path vector, Path scalar, int32_t overlayBytes, int32_t backgroundBytes,
-                  const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
-                  uint8_t* background, int32_t backgroundWidth, Rest... rest) {
+template <typename Vector, typename Scalar, typename... Rest>
+void DrawByWidths(const Vector& vector, Scalar scalar, int32_t overlayBytes, int32_t backgroundBytes,
+                  const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight, uint8_t* background,
+                  int32_t backgroundWidth, Rest... rest) {
   if (!Drawable(overlay, background, overlayWidth, overlayHeight,
                 StepsFit(overlayWidth, overlayBytes, backgroundWidth, backgroundBytes)))
     return;
-  (VectorWidths(overlayWidth, backgroundWidth) ? vector : scalar)(
-      overlay, overlayWidth, overlayHeight, background, backgroundWidth, rest...);
+  if (VectorWidths(overlayWidth, backgroundWidth))
+    vector(overlay, overlayWidth, overlayHeight, background, backgroundWidth, rest...);
+  else
+    scalar(overlay, overlayWidth, overlayHeight, background, backgroundWidth, rest...);
 }
 
 template <typename RowFn>
@@ -86,29 +85,35 @@ void DrawRGB24OnRGB32Scalar(const uint8_t* overlay, int32_t overlayWidth, int32_
                             uint8_t* background, int32_t backgroundWidth, int32_t /*backgroundHeight*/,
                             int32_t x, int32_t y) {
   if (overlayWidth <= 0 || overlayHeight <= 0) return;
-  const Placement p{overlay, AlignedStride(kRgb24Bytes * overlayWidth), background,
-                    AlignedStride(kRgb32Bytes * backgroundWidth), x, y, kRgb32Bytes};
+  const Placement p{overlay,    AlignedStride(kRgb24Bytes * overlayWidth),
+                    background, AlignedStride(kRgb32Bytes * backgroundWidth),
+                    x,          y,
+                    kRgb32Bytes};
   ForEachRow(p, overlayHeight,
              [&](const uint8_t* o, uint8_t* b) { CopyRgb24ToRgb32Pixels(o, b, 0, overlayWidth); });
 }
 
 void DrawRGB24OnRGB24TranspScalar(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
-                                  uint8_t* background, int32_t backgroundWidth,
-                                  int32_t /*backgroundHeight*/, int32_t x, int32_t y, uint8_t t) {
+                                  uint8_t* background, int32_t backgroundWidth, int32_t /*backgroundHeight*/,
+                                  int32_t x, int32_t y, uint8_t t) {
   if (overlayWidth <= 0 || overlayHeight <= 0) return;
-  const Placement p{overlay, AlignedStride(kRgb24Bytes * overlayWidth), background,
-                    AlignedStride(kRgb24Bytes * backgroundWidth), x, y, kRgb24Bytes};
+  const Placement p{overlay,    AlignedStride(kRgb24Bytes * overlayWidth),
+                    background, AlignedStride(kRgb24Bytes * backgroundWidth),
+                    x,          y,
+                    kRgb24Bytes};
   ForEachRow(p, overlayHeight,
              [&](const uint8_t* o, uint8_t* b) { BlendBytes(o, b, 0, kRgb24Bytes * overlayWidth, t); });
 }
 
 void DrawRGB32OnRGB24TranspScalar(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
-                                  uint8_t* background, int32_t backgroundWidth,
-                                  int32_t /*backgroundHeight*/, int32_t x, int32_t y, uint8_t t) {
+                                  uint8_t* background, int32_t backgroundWidth, int32_t /*backgroundHeight*/,
+                                  int32_t x, int32_t y, uint8_t t) {
   if (overlayWidth <= 0 || overlayHeight <= 0) return;
   const double tOver256 = t * 0.00390625;
-  const Placement p{overlay, AlignedStride(kRgb32Bytes * overlayWidth), background,
-                    AlignedStride(kRgb24Bytes * backgroundWidth), x, y, kRgb24Bytes};
+  const Placement p{overlay,    AlignedStride(kRgb32Bytes * overlayWidth),
+                    background, AlignedStride(kRgb24Bytes * backgroundWidth),
+                    x,          y,
+                    kRgb24Bytes};
   ForEachRow(p, overlayHeight, [&](const uint8_t* o, uint8_t* b) {
     BlendRgb32OnRgb24TranspPixels(o, b, 0, overlayWidth, tOver256);
   });
@@ -126,9 +131,8 @@ void DrawRGB32OnRGB32Compose(const uint8_t* overlay, int32_t overlayWidth, int32
   if (overlayStep && backgroundStep) {
     const int64_t at = int64_t(y) * *backgroundStep + int64_t(x) * kRgb32Bytes;
     const int64_t workAt = int64_t(y) * *workStep + int64_t(x) * kRgb32Bytes;
-    ipp::ippiAlphaComp_8u_AC4R(overlay, *overlayStep, At(background, at), *backgroundStep,
-                               At(work, workAt), *workStep, IppiSize{overlayWidth, overlayHeight},
-                               ipp::ippAlphaOver);
+    ipp::ippiAlphaComp_8u_AC4R(overlay, *overlayStep, At(background, at), *backgroundStep, At(work, workAt),
+                               *workStep, IppiSize{overlayWidth, overlayHeight}, ipp::ippAlphaOver);
   }
   // workStep * workHeight bytes, as rows of workStep bytes.
   if (workHeight > 0 && *workStep > 0)
@@ -137,24 +141,43 @@ void DrawRGB32OnRGB32Compose(const uint8_t* overlay, int32_t overlayWidth, int32
 
 }  // namespace fk
 
+// The vector paths need SSE4.1, which the library requires: every level runs
+// the SSE4.1 build.
+namespace sse41 = fk::simd::sse41;
+FK_TABLE(fk, DrawRGB32OnRGB24Simd, sse41::DrawRGB32OnRGB24Simd, sse41::DrawRGB32OnRGB24Simd,
+         sse41::DrawRGB32OnRGB24Simd, sse41::DrawRGB32OnRGB24Simd, sse41::DrawRGB32OnRGB24Simd,
+         sse41::DrawRGB32OnRGB24Simd, sse41::DrawRGB32OnRGB24Simd);
+FK_TABLE(fk, DrawRGB24OnRGB32Simd, sse41::DrawRGB24OnRGB32Simd, sse41::DrawRGB24OnRGB32Simd,
+         sse41::DrawRGB24OnRGB32Simd, sse41::DrawRGB24OnRGB32Simd, sse41::DrawRGB24OnRGB32Simd,
+         sse41::DrawRGB24OnRGB32Simd, sse41::DrawRGB24OnRGB32Simd);
+FK_TABLE(fk, DrawRGB24OnRGB24TranspSimd, sse41::DrawRGB24OnRGB24TranspSimd, sse41::DrawRGB24OnRGB24TranspSimd,
+         sse41::DrawRGB24OnRGB24TranspSimd, sse41::DrawRGB24OnRGB24TranspSimd,
+         sse41::DrawRGB24OnRGB24TranspSimd, sse41::DrawRGB24OnRGB24TranspSimd,
+         sse41::DrawRGB24OnRGB24TranspSimd);
+FK_TABLE(fk, DrawRGB32OnRGB24TranspSimd, sse41::DrawRGB32OnRGB24TranspSimd, sse41::DrawRGB32OnRGB24TranspSimd,
+         sse41::DrawRGB32OnRGB24TranspSimd, sse41::DrawRGB32OnRGB24TranspSimd,
+         sse41::DrawRGB32OnRGB24TranspSimd, sse41::DrawRGB32OnRGB24TranspSimd,
+         sse41::DrawRGB32OnRGB24TranspSimd);
+FK_TABLE(fk, DrawRGB24TraspChangeSimd, sse41::DrawRGB24TraspChangeSimd, sse41::DrawRGB24TraspChangeSimd,
+         sse41::DrawRGB24TraspChangeSimd, sse41::DrawRGB24TraspChangeSimd, sse41::DrawRGB24TraspChangeSimd,
+         sse41::DrawRGB24TraspChangeSimd, sse41::DrawRGB24TraspChangeSimd);
+
 using namespace fk;
 
 extern "C" {
 
-FK_API IppStatus Draw_RGB24OnRGB24(const uint8_t* overlay, int32_t overlayWidth,
-                                   int32_t overlayHeight, uint8_t* background,
-                                   int32_t backgroundWidth, int32_t backgroundHeight, int32_t x,
-                                   int32_t y) {
+FK_API IppStatus Draw_RGB24OnRGB24(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
+                                   uint8_t* background, int32_t backgroundWidth, int32_t backgroundHeight,
+                                   int32_t x, int32_t y) {
   const std::optional<int32_t> overlayStep = CheckedAlignedStride(overlayWidth, kRgb24Bytes);
   const std::optional<int32_t> backgroundStep = CheckedAlignedStride(backgroundWidth, kRgb24Bytes);
   if (!overlayStep || !backgroundStep) return UnaddressableSize(overlay, background);
-  return Draw_RGB24OnRGB24S(overlay, overlayWidth, overlayHeight, *overlayStep, background,
-                            backgroundWidth, backgroundHeight, *backgroundStep, x, y);
+  return Draw_RGB24OnRGB24S(overlay, overlayWidth, overlayHeight, *overlayStep, background, backgroundWidth,
+                            backgroundHeight, *backgroundStep, x, y);
 }
 
-FK_API IppStatus Draw_RGB24OnRGB24S(const uint8_t* overlay, int32_t overlayWidth,
-                                    int32_t overlayHeight, int32_t overlayStep,
-                                    uint8_t* background, int32_t /*backgroundWidth*/,
+FK_API IppStatus Draw_RGB24OnRGB24S(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
+                                    int32_t overlayStep, uint8_t* background, int32_t /*backgroundWidth*/,
                                     int32_t /*backgroundHeight*/, int32_t backgroundStep, int32_t x,
                                     int32_t y) {
   const int64_t at = int64_t(y) * backgroundStep + int64_t(x) * kRgb24Bytes;
@@ -164,20 +187,19 @@ FK_API IppStatus Draw_RGB24OnRGB24S(const uint8_t* overlay, int32_t overlayWidth
 
 FK_API void Draw_RGB32OnRGB24S(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
                                int32_t overlayStep, uint8_t* background, int32_t backgroundWidth,
-                               int32_t backgroundHeight, int32_t backgroundStep, int32_t x,
-                               int32_t y) {
+                               int32_t backgroundHeight, int32_t backgroundStep, int32_t x, int32_t y) {
   if (!Drawable(overlay, background, overlayWidth, overlayHeight)) return;
   if (VectorWidths(overlayWidth, backgroundWidth))
-    vec::DrawRGB32OnRGB24Simd(overlay, overlayWidth, overlayHeight, overlayStep, background,
-                              backgroundWidth, backgroundHeight, backgroundStep, x, y);
+    DrawRGB32OnRGB24Simd(overlay, overlayWidth, overlayHeight, overlayStep, background, backgroundWidth,
+                         backgroundHeight, backgroundStep, x, y);
   else
-    DrawRGB32OnRGB24Scalar(overlay, overlayWidth, overlayHeight, overlayStep, background,
-                           backgroundWidth, backgroundHeight, backgroundStep, x, y);
+    DrawRGB32OnRGB24Scalar(overlay, overlayWidth, overlayHeight, overlayStep, background, backgroundWidth,
+                           backgroundHeight, backgroundStep, x, y);
 }
 
 FK_API void Draw_RGB32OnRGB24(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
-                              uint8_t* background, int32_t backgroundWidth,
-                              int32_t backgroundHeight, int32_t x, int32_t y) {
+                              uint8_t* background, int32_t backgroundWidth, int32_t backgroundHeight,
+                              int32_t x, int32_t y) {
   const std::optional<int32_t> overlayStep = CheckedAlignedStride(overlayWidth, kRgb32Bytes);
   const std::optional<int32_t> backgroundStep = CheckedAlignedStride(backgroundWidth, kRgb24Bytes);
   if (!Drawable(overlay, background, overlayWidth, overlayHeight, overlayStep && backgroundStep)) return;
@@ -186,41 +208,38 @@ FK_API void Draw_RGB32OnRGB24(const uint8_t* overlay, int32_t overlayWidth, int3
 }
 
 FK_API void Draw_RGB24OnRGB32(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
-                              uint8_t* background, int32_t backgroundWidth,
-                              int32_t backgroundHeight, int32_t x, int32_t y) {
-  DrawByWidths(vec::DrawRGB24OnRGB32Simd, DrawRGB24OnRGB32Scalar, kRgb24Bytes, kRgb32Bytes, overlay,
-               overlayWidth, overlayHeight, background, backgroundWidth, backgroundHeight, x, y);
+                              uint8_t* background, int32_t backgroundWidth, int32_t backgroundHeight,
+                              int32_t x, int32_t y) {
+  DrawByWidths(DrawRGB24OnRGB32Simd, DrawRGB24OnRGB32Scalar, kRgb24Bytes, kRgb32Bytes, overlay, overlayWidth,
+               overlayHeight, background, backgroundWidth, backgroundHeight, x, y);
 }
 
-FK_API void Draw_RGB24OnRGB24_Transp(const uint8_t* overlay, int32_t overlayWidth,
-                                     int32_t overlayHeight, uint8_t* background,
-                                     int32_t backgroundWidth, int32_t backgroundHeight,
+FK_API void Draw_RGB24OnRGB24_Transp(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
+                                     uint8_t* background, int32_t backgroundWidth, int32_t backgroundHeight,
                                      int32_t x, int32_t y, uint8_t t) {
-  DrawByWidths(vec::DrawRGB24OnRGB24TranspSimd, DrawRGB24OnRGB24TranspScalar, kRgb24Bytes, kRgb24Bytes,
-               overlay, overlayWidth, overlayHeight, background, backgroundWidth, backgroundHeight, x, y, t);
+  DrawByWidths(DrawRGB24OnRGB24TranspSimd, DrawRGB24OnRGB24TranspScalar, kRgb24Bytes, kRgb24Bytes, overlay,
+               overlayWidth, overlayHeight, background, backgroundWidth, backgroundHeight, x, y, t);
 }
 
-FK_API void Draw_RGB32OnRGB24_Transp(const uint8_t* overlay, int32_t overlayWidth,
-                                     int32_t overlayHeight, uint8_t* background,
-                                     int32_t backgroundWidth, int32_t backgroundHeight,
+FK_API void Draw_RGB32OnRGB24_Transp(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
+                                     uint8_t* background, int32_t backgroundWidth, int32_t backgroundHeight,
                                      int32_t x, int32_t y, uint8_t t) {
-  DrawByWidths(vec::DrawRGB32OnRGB24TranspSimd, DrawRGB32OnRGB24TranspScalar, kRgb32Bytes, kRgb24Bytes,
-               overlay, overlayWidth, overlayHeight, background, backgroundWidth, backgroundHeight, x, y, t);
+  DrawByWidths(DrawRGB32OnRGB24TranspSimd, DrawRGB32OnRGB24TranspScalar, kRgb32Bytes, kRgb24Bytes, overlay,
+               overlayWidth, overlayHeight, background, backgroundWidth, backgroundHeight, x, y, t);
 }
 
 FK_API void Draw_RGB32OnRGB32(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
-                              uint8_t* background, int32_t backgroundWidth,
-                              int32_t backgroundHeight, int32_t x, int32_t y, uint8_t* work,
-                              int32_t workWidth, int32_t workHeight) {
-  DrawRGB32OnRGB32Compose(overlay, overlayWidth, overlayHeight, background, backgroundWidth,
-                          backgroundHeight, x, y, work, workWidth, workHeight);
+                              uint8_t* background, int32_t backgroundWidth, int32_t backgroundHeight,
+                              int32_t x, int32_t y, uint8_t* work, int32_t workWidth, int32_t workHeight) {
+  DrawRGB32OnRGB32Compose(overlay, overlayWidth, overlayHeight, background, backgroundWidth, backgroundHeight,
+                          x, y, work, workWidth, workHeight);
 }
 
 FK_API void Draw_RGB24_TraspChange(uint8_t* frame, int32_t width, int32_t height, int32_t amount) {
   const std::optional<int32_t> step = CheckedAlignedStride(width, kRgb32Bytes);
   if (frame == nullptr || width <= 0 || height <= 0 || !step) return;
   if (width % 4 == 0) {
-    vec::DrawRGB24TraspChangeSimd(frame, width, height, amount);
+    DrawRGB24TraspChangeSimd(frame, width, height, amount);
     return;
   }
   for (int32_t r = 0; r < height; ++r) LowerAlphaPixels(frame + int64_t(r) * *step, 0, width, amount);

@@ -4,7 +4,7 @@
 
 #include "frame/layout.h"
 #include "frame/resize.h"
-#include "ipp/geometry.h"
+#include "ipp/ipp.h"
 #include "ipp/ipp.h"
 
 namespace fk {

@@ -7,7 +7,7 @@
 
 #include "frame/layout.h"
 #include "frame/resize.h"
-#include "ipp/geometry.h"
+#include "ipp/ipp.h"
 #include "ipp/ipp.h"
 
 namespace fk {
@@ -22,15 +22,12 @@ void CopyBytes(uint8_t* dst, const uint8_t* src, int32_t step, int32_t rows) {
     std::memcpy(dst, src, size_t(step) * size_t(rows));
 }
 
-using RotateFn = IppStatus (*)(const ipp::Ipp8u*, IppiSize, int32_t, IppiRect, ipp::Ipp8u*,
-                               int32_t, IppiRect, double, double, double, int32_t);
-
 void RotateFrame(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch, double angle,
                  int32_t fit, void* workBuffer, int32_t* workSize, int32_t bytesPerPixel) {
   if (angle == 0.0 || angle == 360.0) return;
   if (!RowStepFits(width, bytesPerPixel) || !RowStepFits(height, bytesPerPixel)) return;
   const bool rgb32 = bytesPerPixel == kRgb32Bytes;
-  const RotateFn rotate = rgb32 ? &ipp::ippiRotate_8u_C4R : &ipp::ippiRotate_8u_C3R;
+  const auto& rotate = rgb32 ? ipp::ippiRotate_8u_C4R : ipp::ippiRotate_8u_C3R;
   const int32_t step = AlignedStride(bytesPerPixel * width);
   const IppiSize size{width, height};
   const IppiRect whole{0, 0, width, height};

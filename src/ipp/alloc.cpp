@@ -62,12 +62,15 @@ void Free(void* p) {
 
 using namespace fk::ipp;
 
-FK_DISPATCH_SINGLE(Ipp8u*, fk::ipp::ippiMalloc_8u_C1, MallocImage1,
-                   (int32_t width, int32_t height, int32_t* step), (width, height, step))
-FK_DISPATCH_SINGLE(Ipp8u*, fk::ipp::ippiMalloc_8u_C3, MallocImage3,
-                   (int32_t width, int32_t height, int32_t* step), (width, height, step))
-FK_DISPATCH_SINGLE(Ipp8u*, fk::ipp::ippsMalloc_8u, MallocVector<Ipp8u>, (int32_t n), (n))
-FK_DISPATCH_SINGLE(Ipp16u*, fk::ipp::ippsMalloc_16u, MallocVector<Ipp16u>, (int32_t n), (n))
-FK_DISPATCH_SINGLE(Ipp32s*, fk::ipp::ippsMalloc_32s, MallocVector<Ipp32s>, (int32_t n), (n))
-FK_DISPATCH_SINGLE(void, fk::ipp::ippiFree, Free, (void* p), (p))
-FK_DISPATCH_SINGLE(void, fk::ipp::ippsFree, Free, (void* p), (p))
+FK_TABLE(fk::ipp, ippiMalloc_8u_C1, MallocImage1, MallocImage1, MallocImage1, MallocImage1, MallocImage1,
+         MallocImage1, MallocImage1);
+FK_TABLE(fk::ipp, ippiMalloc_8u_C3, MallocImage3, MallocImage3, MallocImage3, MallocImage3, MallocImage3,
+         MallocImage3, MallocImage3);
+FK_TABLE(fk::ipp, ippsMalloc_8u, MallocVector<Ipp8u>, MallocVector<Ipp8u>, MallocVector<Ipp8u>,
+         MallocVector<Ipp8u>, MallocVector<Ipp8u>, MallocVector<Ipp8u>, MallocVector<Ipp8u>);
+FK_TABLE(fk::ipp, ippsMalloc_16u, MallocVector<Ipp16u>, MallocVector<Ipp16u>, MallocVector<Ipp16u>,
+         MallocVector<Ipp16u>, MallocVector<Ipp16u>, MallocVector<Ipp16u>, MallocVector<Ipp16u>);
+FK_TABLE(fk::ipp, ippsMalloc_32s, MallocVector<Ipp32s>, MallocVector<Ipp32s>, MallocVector<Ipp32s>,
+         MallocVector<Ipp32s>, MallocVector<Ipp32s>, MallocVector<Ipp32s>, MallocVector<Ipp32s>);
+FK_TABLE(fk::ipp, ippiFree, Free, Free, Free, Free, Free, Free, Free);
+FK_TABLE(fk::ipp, ippsFree, Free, Free, Free, Free, Free, Free, Free);

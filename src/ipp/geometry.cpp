@@ -4,10 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/checks.h"
 #include "dispatch/dispatch.h"
-#include "ipp/checks.h"
-#include "ipp/geometry.h"
 #include "ipp/geometry_plan.h"
+#include "ipp/ipp.h"
 
 namespace fk::ipp::geometry {
 namespace {
@@ -36,9 +36,12 @@ double Lanczos3(double t) {
 
 double Kernel(int32_t interpolation, double t) {
   switch (interpolation) {
-    case ippLinear: return std::max(0.0, 1.0 - std::fabs(t));
-    case ippCubic: return Cubic(t);
-    default: return Lanczos3(t);
+    case ippLinear:
+      return std::max(0.0, 1.0 - std::fabs(t));
+    case ippCubic:
+      return Cubic(t);
+    default:
+      return Lanczos3(t);
   }
 }
 
@@ -67,8 +70,8 @@ bool ValidFactor(double f) { return std::isfinite(f) && f > 0.0; }
 
 // Destination positions of [start, start + count) whose mapped point
 // (p + 0.5 - shift) / factor lies in [lo, hi): a contiguous range.
-void WrittenRange(int32_t start, int32_t count, double factor, double shift, int32_t lo,
-                  int32_t hi, int32_t* begin, int32_t* end) {
+void WrittenRange(int32_t start, int32_t count, double factor, double shift, int32_t lo, int32_t hi,
+                  int32_t* begin, int32_t* end) {
   *begin = *end = start;
   bool found = false;
   for (int64_t i = 0; i < count; ++i) {
@@ -84,8 +87,8 @@ void WrittenRange(int32_t start, int32_t count, double factor, double shift, int
 }
 
 // Fills one axis's index (and, for a filter, weight) table.
-void BuildAxis(Axis* a, int32_t interpolation, int32_t fullTaps, double factor, double shift,
-               int32_t lo, int32_t len) {
+void BuildAxis(Axis* a, int32_t interpolation, int32_t fullTaps, double factor, double shift, int32_t lo,
+               int32_t len) {
   const int32_t hi = lo + len - 1;
   const int32_t n = a->end - a->begin;
   if (fullTaps == 1) {
@@ -136,8 +139,7 @@ void BuildAxis(Axis* a, int32_t interpolation, int32_t fullTaps, double factor, 
 IppStatus GetBufSize(IppiRect srcRoi, IppiRect dstRoi, int32_t nChannel, int32_t interpolation,
                      int32_t* size) {
   if (size == nullptr) return ippStsNullPtrErr;
-  if (srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 || dstRoi.height < 1)
-    return ippStsSizeErr;
+  if (srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 || dstRoi.height < 1) return ippStsSizeErr;
   if (nChannel != 1 && nChannel != 3 && nChannel != 4) return ippStsNumChannelsErr;
   const int32_t taps = FilterTaps(interpolation);
   if (taps == 0) return ippStsInterpolationErr;
@@ -147,8 +149,7 @@ IppStatus GetBufSize(IppiRect srcRoi, IppiRect dstRoi, int32_t nChannel, int32_t
   return ippStsNoErr;
 }
 
-IppStatus AddRotateShift(double xCenter, double yCenter, double angle, double* xShift,
-                         double* yShift) {
+IppStatus AddRotateShift(double xCenter, double yCenter, double angle, double* xShift, double* yShift) {
   if (AnyNull(xShift, yShift)) return ippStsNullPtrErr;
   if (!std::isfinite(angle)) return ippStsAngleErr;
   double s, c;
@@ -163,11 +164,16 @@ IppStatus AddRotateShift(double xCenter, double yCenter, double angle, double* x
 
 int32_t FilterTaps(int32_t interpolation) {
   switch (interpolation) {
-    case ippNearest: return 1;
-    case ippLinear: return 2;
-    case ippCubic: return 4;
-    case ippLanczos: return 6;
-    default: return 0;
+    case ippNearest:
+      return 1;
+    case ippLinear:
+      return 2;
+    case ippCubic:
+      return 4;
+    case ippLanczos:
+      return 6;
+    default:
+      return 0;
   }
 }
 
@@ -187,12 +193,11 @@ bool ClipToImage(IppiRect roi, IppiSize size, IppiRect* out) {
 }
 
 IppStatus PrepareResize(const Ipp8u* src, IppiSize srcSize, IppiRect srcRoi, const Ipp8u* dst,
-                        IppiRect dstRoi, double xFactor, double yFactor, double xShift,
-                        double yShift, int32_t interpolation, Ipp8u* buffer, int32_t channels,
-                        Plan* plan) {
+                        IppiRect dstRoi, double xFactor, double yFactor, double xShift, double yShift,
+                        int32_t interpolation, Ipp8u* buffer, int32_t channels, Plan* plan) {
   if (AnyNull(src, dst, buffer)) return ippStsNullPtrErr;
-  if (EmptySize(srcSize) || srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 ||
-      dstRoi.height < 1 || srcRoi.x < 0 || srcRoi.y < 0 || dstRoi.x < 0 || dstRoi.y < 0)
+  if (EmptySize(srcSize) || srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 || dstRoi.height < 1 ||
+      srcRoi.x < 0 || srcRoi.y < 0 || dstRoi.x < 0 || dstRoi.y < 0)
     return ippStsSizeErr;
   if (!ValidFactor(xFactor) || !ValidFactor(yFactor)) return ippStsResizeFactorErr;
   const int32_t taps = FilterTaps(interpolation);
@@ -211,8 +216,7 @@ IppStatus PrepareResize(const Ipp8u* src, IppiSize srcSize, IppiRect srcRoi, con
   p.nearest = taps == 1;
   p.src = s;
   WrittenRange(dstRoi.x, dstRoi.width, xFactor, xShift, s.x, s.x + s.width, &p.x.begin, &p.x.end);
-  WrittenRange(dstRoi.y, dstRoi.height, yFactor, yShift, s.y, s.y + s.height, &p.y.begin,
-               &p.y.end);
+  WrittenRange(dstRoi.y, dstRoi.height, yFactor, yShift, s.y, s.y + s.height, &p.y.begin, &p.y.end);
   if (p.x.begin == p.x.end || p.y.begin == p.y.end) {
     p.x.end = p.x.begin;
     p.y.end = p.y.begin;
@@ -260,40 +264,15 @@ void RotationSinCos(double angle, double* sinA, double* cosA) {
 
 using fk::ipp::Ipp8u;
 
-FK_DISPATCH_SINGLE(IppStatus, fk::ipp::ippiResizeGetBufSize, fk::ipp::geometry::GetBufSize,
-                   (IppiRect srcRoi, IppiRect dstRoi, int32_t nChannel, int32_t interpolation,
-                    int32_t* size),
-                   (srcRoi, dstRoi, nChannel, interpolation, size))
-FK_DISPATCH_SINGLE(IppStatus, fk::ipp::ippiAddRotateShift, fk::ipp::geometry::AddRotateShift,
-                   (double xCenter, double yCenter, double angle, double* xShift, double* yShift),
-                   (xCenter, yCenter, angle, xShift, yShift))
-FK_DISPATCH_SIMD(IppStatus, fk::ipp::ippiResizeSqrPixel_8u_C3R, ippiResizeSqrPixel_8u_C3R,
-                 (const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi, Ipp8u* dst,
-                  int32_t dstStep, IppiRect dstRoi, double xFactor, double yFactor, double xShift,
-                  double yShift, int32_t interpolation, Ipp8u* buffer),
-                 (src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, xFactor, yFactor, xShift,
-                  yShift, interpolation, buffer))
-FK_DISPATCH_SIMD(IppStatus, fk::ipp::ippiResizeSqrPixel_8u_C4R, ippiResizeSqrPixel_8u_C4R,
-                 (const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi, Ipp8u* dst,
-                  int32_t dstStep, IppiRect dstRoi, double xFactor, double yFactor, double xShift,
-                  double yShift, int32_t interpolation, Ipp8u* buffer),
-                 (src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, xFactor, yFactor, xShift,
-                  yShift, interpolation, buffer))
-FK_DISPATCH_SIMD(IppStatus, fk::ipp::ippiResizeYUV422_8u_C2R, ippiResizeYUV422_8u_C2R,
-                 (const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi, Ipp8u* dst,
-                  int32_t dstStep, IppiSize dstSize, double xFactor, double yFactor,
-                  int32_t interpolation),
-                 (src, srcSize, srcStep, srcRoi, dst, dstStep, dstSize, xFactor, yFactor,
-                  interpolation))
-FK_DISPATCH_SIMD(IppStatus, fk::ipp::ippiRotate_8u_C3R, ippiRotate_8u_C3R,
-                 (const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi, Ipp8u* dst,
-                  int32_t dstStep, IppiRect dstRoi, double angle, double xShift, double yShift,
-                  int32_t interpolation),
-                 (src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, angle, xShift, yShift,
-                  interpolation))
-FK_DISPATCH_SIMD(IppStatus, fk::ipp::ippiRotate_8u_C4R, ippiRotate_8u_C4R,
-                 (const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi, Ipp8u* dst,
-                  int32_t dstStep, IppiRect dstRoi, double angle, double xShift, double yShift,
-                  int32_t interpolation),
-                 (src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, angle, xShift, yShift,
-                  interpolation))
+FK_TABLE(fk::ipp, ippiResizeGetBufSize, fk::ipp::geometry::GetBufSize, fk::ipp::geometry::GetBufSize,
+         fk::ipp::geometry::GetBufSize, fk::ipp::geometry::GetBufSize, fk::ipp::geometry::GetBufSize,
+         fk::ipp::geometry::GetBufSize, fk::ipp::geometry::GetBufSize);
+FK_TABLE(fk::ipp, ippiAddRotateShift, fk::ipp::geometry::AddRotateShift, fk::ipp::geometry::AddRotateShift,
+         fk::ipp::geometry::AddRotateShift, fk::ipp::geometry::AddRotateShift,
+         fk::ipp::geometry::AddRotateShift, fk::ipp::geometry::AddRotateShift,
+         fk::ipp::geometry::AddRotateShift);
+FK_SIMD_TABLE(fk::ipp, ippiResizeSqrPixel_8u_C3R);
+FK_SIMD_TABLE(fk::ipp, ippiResizeSqrPixel_8u_C4R);
+FK_SIMD_TABLE(fk::ipp, ippiResizeYUV422_8u_C2R);
+FK_SIMD_TABLE(fk::ipp, ippiRotate_8u_C3R);
+FK_SIMD_TABLE(fk::ipp, ippiRotate_8u_C4R);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ipp/geometry.h"
+#include "ipp/ipp.h"
 
 namespace fk::ipp::geometry {
 

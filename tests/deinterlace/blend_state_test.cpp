@@ -27,14 +27,14 @@ struct Built {
   }
 };
 
-std::unique_ptr<Built> Build(int32_t t0, int32_t t1, double c0, double c1, BlendInitAllocFn* fn = nullptr) {
+std::unique_ptr<Built> Build(int32_t t0, int32_t t1, double c0, double c1, sig::ippiDeinterlaceBlendInitAlloc_8u_C1* fn = nullptr) {
   auto b = std::make_unique<Built>();
   b->thresholds[0] = t0;
   b->thresholds[1] = t1;
   b->constants[0] = c0;
   b->constants[1] = c1;
-  BlendInitAllocFn* init = fn != nullptr ? fn : ippiDeinterlaceBlendInitAlloc_8u_C1;
-  b->status = init(IppiSize{3, 3}, b->thresholds, b->constants, &b->state);
+  b->status = fn != nullptr ? fn(IppiSize{3, 3}, b->thresholds, b->constants, &b->state)
+                            : ippiDeinterlaceBlendInitAlloc_8u_C1(IppiSize{3, 3}, b->thresholds, b->constants, &b->state);
   return b;
 }
 
@@ -119,14 +119,14 @@ TEST(BlendState, LevelSixFusesTheLineAtZero) {
   const int32_t t0 = 99, t1 = 123;
   const double c0 = 0.421875, c1 = 0.875;
   for (int level = 0; level <= 5; ++level) {
-    const auto b = Build(t0, t1, c0, c1, kBlendInitAllocTable.entry[level]);
+    const auto b = Build(t0, t1, c0, c1, fk::ippiDeinterlaceBlendInitAlloc_8u_C1.entry[level]);
     EXPECT_EQ(b->state->slope, 5) << level;
     EXPECT_EQ(b->state->offset, -371) << level;
   }
   const auto levels = RunnableCpuLevels();
   if (levels.back() < 6) GTEST_SKIP() << "this processor cannot run level 6";
-  const auto plain = Build(t0, t1, c0, c1, kBlendInitAllocTable.entry[0]);
-  const auto fused = Build(t0, t1, c0, c1, kBlendInitAllocTable.entry[6]);
+  const auto plain = Build(t0, t1, c0, c1, fk::ippiDeinterlaceBlendInitAlloc_8u_C1.entry[0]);
+  const auto fused = Build(t0, t1, c0, c1, fk::ippiDeinterlaceBlendInitAlloc_8u_C1.entry[6]);
   EXPECT_EQ(fused->state->slope, 5);
   EXPECT_EQ(fused->state->offset, -370);
   EXPECT_EQ(fused->state->lowerBound, 75);
@@ -162,14 +162,14 @@ TEST(BlendState, FailedAllocationsLeaveNoState) {
   const auto noTable = [](int32_t) -> uint16_t* { return nullptr; };
   State* state = reinterpret_cast<State*>(uintptr_t(0x1234));
   EXPECT_EQ(BlendInitAllocWith(IppiSize{3, 3}, thresholds, constants, &state, lineAtZero, noBlock,
-                               ipp::ippsMalloc_16u),
+                               [](int32_t n) { return ipp::ippsMalloc_16u(n); }),
             ippStsMemAllocErr);
   EXPECT_EQ(state, nullptr);
   // The block is released again (the sanitizer build reports a leak
   // otherwise) and no half-built state is handed back.
   state = reinterpret_cast<State*>(uintptr_t(0x1234));
-  EXPECT_EQ(BlendInitAllocWith(IppiSize{3, 3}, thresholds, constants, &state, lineAtZero, ipp::ippsMalloc_8u,
-                               noTable),
+  EXPECT_EQ(BlendInitAllocWith(IppiSize{3, 3}, thresholds, constants, &state, lineAtZero,
+                               [](int32_t n) { return ipp::ippsMalloc_8u(n); }, noTable),
             ippStsMemAllocErr);
   EXPECT_EQ(state, nullptr);
 }
@@ -177,12 +177,12 @@ TEST(BlendState, FailedAllocationsLeaveNoState) {
 TEST(BlendState, FreeRefusesOtherStates) {
   const auto levels = RunnableCpuLevels();
   for (const int level : levels) {
-    EXPECT_EQ(kBlendFreeTable.entry[level](nullptr), ippStsNullPtrErr);
+    EXPECT_EQ(fk::ippiDeinterlaceBlendFree_8u_C1.entry[level](nullptr), ippStsNullPtrErr);
     State other{};
     other.contextId = 3;
-    EXPECT_EQ(kBlendFreeTable.entry[level](&other), ippStsContextMatchErr);
+    EXPECT_EQ(fk::ippiDeinterlaceBlendFree_8u_C1.entry[level](&other), ippStsContextMatchErr);
     auto b = Build(1, 2, 0, 1);
-    EXPECT_EQ(kBlendFreeTable.entry[level](b->state), ippStsNoErr);
+    EXPECT_EQ(fk::ippiDeinterlaceBlendFree_8u_C1.entry[level](b->state), ippStsNoErr);
     b->state = nullptr;
   }
 }
@@ -200,14 +200,14 @@ TEST(BlendState, ExtremeParametersStayDefined) {
   for (const auto& t : thresholds)
     for (const auto& c : constants) {
       SCOPED_TRACE(::testing::Message() << "{" << t[0] << ", " << t[1] << "} {" << c[0] << ", " << c[1] << "}");
-      const auto base = Build(t[0], t[1], c[0], c[1], kBlendInitAllocTable.entry[0]);
+      const auto base = Build(t[0], t[1], c[0], c[1], fk::ippiDeinterlaceBlendInitAlloc_8u_C1.entry[0]);
       ASSERT_EQ(base->status, ippStsNoErr);
       ExpectTableShape(*base->state);
       EXPECT_FALSE(std::isnan(base->constants[0]) || std::isnan(base->constants[1]));
       EXPECT_LE(base->constants[1], 32767.0);
       EXPECT_GE(base->constants[0], -32768.0);
       for (const int level : RunnableCpuLevels()) {
-        const auto other = Build(t[0], t[1], c[0], c[1], kBlendInitAllocTable.entry[level]);
+        const auto other = Build(t[0], t[1], c[0], c[1], fk::ippiDeinterlaceBlendInitAlloc_8u_C1.entry[level]);
         ASSERT_EQ(other->status, ippStsNoErr);
         ExpectTableShape(*other->state);
         if (level == 6) continue;

@@ -29,7 +29,7 @@ StatePtr MakeState(int32_t t0, int32_t t1, double c0, double c1, int level = 0) 
   int32_t t[2] = {t0, t1};
   double c[2] = {c0, c1};
   State* s = nullptr;
-  EXPECT_EQ(kBlendInitAllocTable.entry[level](IppiSize{3, 3}, t, c, &s), ippStsNoErr);
+  EXPECT_EQ(fk::ippiDeinterlaceBlendInitAlloc_8u_C1.entry[level](IppiSize{3, 3}, t, c, &s), ippStsNoErr);
   return StatePtr(s);
 }
 
@@ -93,7 +93,7 @@ std::vector<uint8_t> Model(const Frames& f, const TestPlane& before, int refPari
   return out.Samples();
 }
 
-IppStatus RunBlend(BlendFn* fn, Frames& f, TestPlane& dst, int refParity, int keepOdd, int copyKept, const State* s) {
+IppStatus RunBlend(sig::ippiDeinterlaceBlend_8u_C1* fn, Frames& f, TestPlane& dst, int refParity, int keepOdd, int copyKept, const State* s) {
   auto planes = f.Planes();
   return fn(planes.data(), f.cur.step(), dst.data(), dst.step(), f.cur.size(), refParity, keepOdd, copyKept, s);
 }
@@ -132,7 +132,7 @@ TEST(Blend, EveryTableEntryFollowsTheByteRules) {
                                                   << "} " << w << "x" << h << " keepOdd " << keepOdd << " refParity "
                                                   << refParity << " copyKept " << copyKept << " level " << level);
                 TestPlane out = dst;
-                ASSERT_EQ(RunBlend(kBlendTable.entry[level], f, out, refParity, keepOdd, copyKept, state.get()), ippStsNoErr);
+                ASSERT_EQ(RunBlend(fk::ippiDeinterlaceBlend_8u_C1.entry[level], f, out, refParity, keepOdd, copyKept, state.get()), ippStsNoErr);
                 ASSERT_EQ(out.Samples(), expected);
                 ASSERT_TRUE(out.PaddingIntact());
               }
@@ -156,7 +156,7 @@ TEST(Blend, ExactlySizedFrames) {
           for (const int level : RunnableCpuLevels()) {
             std::vector<uint8_t> dst(cur.size());
             const uint8_t* planes[3] = {prev.data(), cur.data(), next.data()};
-            ASSERT_EQ(kBlendTable.entry[level](planes, w, dst.data(), w, IppiSize{w, h}, 1, keepOdd, 1, s), ippStsNoErr);
+            ASSERT_EQ(fk::ippiDeinterlaceBlend_8u_C1.entry[level](planes, w, dst.data(), w, IppiSize{w, h}, 1, keepOdd, 1, s), ippStsNoErr);
             EXPECT_EQ(dst, expected) << w << "x" << h << " keepOdd " << keepOdd << " level " << level;
           }
         }
@@ -174,7 +174,7 @@ struct OneRow {
   }
   std::vector<uint8_t> Rebuilt(const State& s, int level) {
     TestPlane dst(f.cur.width(), 3, 0, 0);
-    EXPECT_EQ(RunBlend(kBlendTable.entry[level], f, dst, 1, 0, 1, &s), ippStsNoErr);
+    EXPECT_EQ(RunBlend(fk::ippiDeinterlaceBlend_8u_C1.entry[level], f, dst, 1, 0, 1, &s), ippStsNoErr);
     const auto all = dst.Samples();
     return std::vector<uint8_t>(all.begin() + f.cur.width(), all.begin() + 2 * f.cur.width());
   }
@@ -235,7 +235,7 @@ TEST(Blend, SmallHeights) {
       Frames f(20, 3);
       f.Randomize(5, 255);
       TestPlane dst(20, 3, 0, 0x44);
-      ASSERT_EQ(RunBlend(kBlendTable.entry[level], f, dst, 0, 1, copyKept, s.get()), ippStsNoErr);
+      ASSERT_EQ(RunBlend(fk::ippiDeinterlaceBlend_8u_C1.entry[level], f, dst, 0, 1, copyKept, s.get()), ippStsNoErr);
       for (int x = 0; x < 20; ++x) {
         EXPECT_EQ(dst.at(x, 0), f.cur.at(x, 0));
         EXPECT_EQ(dst.at(x, 1), copyKept ? f.cur.at(x, 1) : 0x44);
@@ -246,7 +246,7 @@ TEST(Blend, SmallHeights) {
     Frames f(20, 4);
     f.Randomize(6, 255);
     TestPlane dst(20, 4, 0, 0x44);
-    ASSERT_EQ(RunBlend(kBlendTable.entry[level], f, dst, 1, 0, 0, s.get()), ippStsNoErr);
+    ASSERT_EQ(RunBlend(fk::ippiDeinterlaceBlend_8u_C1.entry[level], f, dst, 1, 0, 0, s.get()), ippStsNoErr);
     for (int x = 0; x < 20; ++x) {
       EXPECT_EQ(dst.at(x, 0), 0x44);
       EXPECT_EQ(dst.at(x, 1), ModelByte(f, 1, x, false, false, *s));
@@ -290,7 +290,7 @@ TEST(Blend, VectorGroupsFollowTheDestinationAlignment) {
       SCOPED_TRACE(::testing::Message() << "offset " << k << " level " << level);
       std::fill(dst, dst + 3 * w, 0);
       auto planes = r.f.Planes();
-      ASSERT_EQ(kBlendTable.entry[level](planes.data(), w, dst, w, IppiSize{w, 3}, 1, 0, 1, s.get()), ippStsNoErr);
+      ASSERT_EQ(fk::ippiDeinterlaceBlend_8u_C1.entry[level](planes.data(), w, dst, w, IppiSize{w, 3}, 1, 0, 1, s.get()), ippStsNoErr);
       for (int i = 1; i < w - 1; ++i) {
         const int want = level == 0 ? (i <= 4 ? 100 : 150) : expected[size_t(i)];
         ASSERT_EQ(dst[w + i], want) << "byte " << i;
@@ -316,7 +316,7 @@ TEST(Blend, RefusedArgumentsWriteNothing) {
     const auto run = [&](const uint8_t** planes, bool nullDst, IppiSize size, const State* state) {
       TestPlane dst(10, 5, 0, 0x21);
       const IppStatus status =
-          kBlendTable.entry[level](planes, 10, nullDst ? nullptr : dst.data(), 10, size, 1, 0, 1, state);
+          fk::ippiDeinterlaceBlend_8u_C1.entry[level](planes, 10, nullDst ? nullptr : dst.data(), 10, size, 1, 0, 1, state);
       EXPECT_TRUE(dst.PaddingIntact());
       EXPECT_EQ(dst.Samples(), std::vector<uint8_t>(50, 0x21));
       return status;
@@ -422,7 +422,7 @@ TEST(EffectDeinterlaceBlend, RebuildsTheOddRowsFromThreeFrames) {
     int32_t t[2] = {p.thresholds[0], p.thresholds[1]};
     double c[2] = {p.constants[0], p.constants[1]};
     State* s = nullptr;
-    ASSERT_EQ(kBlendInitAllocTable.entry[0](IppiSize{39, 9}, t, c, &s), ippStsNoErr);
+    ASSERT_EQ(fk::ippiDeinterlaceBlendInitAlloc_8u_C1.entry[0](IppiSize{39, 9}, t, c, &s), ippStsNoErr);
     const StatePtr state(s);
     const auto expected = Model(host.f, host.dst, 1, 0, 1, *state);
     ForEachCpuLevel([&](int) {

@@ -44,7 +44,7 @@ std::vector<uint8_t> ExpectedPlane(const TestPlane& p, int threshold) {
   return EachSample(p, [&](int x, int y) { return Expected(p, x, y, threshold); });
 }
 
-TestPlane Filtered(const TestPlane& src, uint16_t threshold, CavtFilterFn* fn = nullptr) {
+TestPlane Filtered(const TestPlane& src, uint16_t threshold, sig::ippiDeinterlaceFilterCAVT_8u_C1R* fn = nullptr) {
   TestPlane dst(src.width(), src.height(), src.width() + 5, 0xEE);
   const IppStatus s = fn != nullptr ? fn(src.data(), src.step(), dst.data(), dst.step(), threshold, src.size())
                                     : ippiDeinterlaceFilterCAVT_8u_C1R(src.data(), src.step(), dst.data(),
@@ -132,7 +132,7 @@ TEST(CavtFilter, EveryTableEntryOnRandomPlanes) {
         for (const int level : levels) {
           SCOPED_TRACE(::testing::Message() << "width " << w << " height " << h << " threshold " << t
                                             << " level " << level);
-          EXPECT_EQ(Filtered(src, t, kCavtFilterTable.entry[level]).Samples(), expected);
+          EXPECT_EQ(Filtered(src, t, fk::ippiDeinterlaceFilterCAVT_8u_C1R.entry[level]).Samples(), expected);
         }
       }
     }
@@ -149,7 +149,7 @@ TEST(CavtFilter, ExactlySizedPlanes) {
       const auto expected = ExpectedPlane(model, 90);
       for (const int level : RunnableCpuLevels()) {
         std::vector<uint8_t> dst(src.size());
-        ASSERT_EQ(kCavtFilterTable.entry[level](src.data(), w, dst.data(), w, 90, IppiSize{w, h}), ippStsNoErr);
+        ASSERT_EQ(fk::ippiDeinterlaceFilterCAVT_8u_C1R.entry[level](src.data(), w, dst.data(), w, 90, IppiSize{w, h}), ippStsNoErr);
         EXPECT_EQ(dst, expected) << w << "x" << h << " level " << level;
       }
     }

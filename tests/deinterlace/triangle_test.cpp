@@ -23,7 +23,7 @@ std::vector<uint8_t> ExpectedPlane(const TestPlane& p, uint32_t centre) {
   return EachSample(p, [&](int x, int y) { return Expected(p, x, y, centre); });
 }
 
-TestPlane Filtered(const TestPlane& src, uint32_t centre, uint32_t layout = 21, TriangleFilterFn* fn = nullptr) {
+TestPlane Filtered(const TestPlane& src, uint32_t centre, uint32_t layout = 21, sig::ippiDeinterlaceFilterTriangle_8u_C1R* fn = nullptr) {
   TestPlane dst(src.width(), src.height(), src.width() + 7, 0xEE);
   const IppStatus s =
       fn != nullptr ? fn(src.data(), src.step(), dst.data(), dst.step(), src.size(), centre, layout)
@@ -66,7 +66,7 @@ TEST(TriangleFilter, EveryTableEntryOnRandomPlanes) {
         for (const int level : levels) {
           SCOPED_TRACE(::testing::Message() << "width " << w << " height " << h << " centre " << c << " level "
                                             << level);
-          EXPECT_EQ(Filtered(src, c, 21, kTriangleFilterTable.entry[level]).Samples(), expected);
+          EXPECT_EQ(Filtered(src, c, 21, fk::ippiDeinterlaceFilterTriangle_8u_C1R.entry[level]).Samples(), expected);
         }
         ForEachCpuLevel([&](int) { EXPECT_EQ(Filtered(src, c).Samples(), expected); });
       }
@@ -150,7 +150,7 @@ TEST(TriangleFilter, ExactlySizedPlanes) {
       const auto expected = ExpectedPlane(model, 60);
       for (const int level : RunnableCpuLevels()) {
         std::vector<uint8_t> dst(src.size());
-        ASSERT_EQ(kTriangleFilterTable.entry[level](src.data(), w, dst.data(), w, IppiSize{w, h}, 60, 21), ippStsNoErr);
+        ASSERT_EQ(fk::ippiDeinterlaceFilterTriangle_8u_C1R.entry[level](src.data(), w, dst.data(), w, IppiSize{w, h}, 60, 21), ippStsNoErr);
         EXPECT_EQ(dst, expected) << w << "x" << h << " level " << level;
       }
     }

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "denoise/cast.h"
+#include "denoise/denoise.h"
 #include "denoise/scratch.h"
 #include "framekit.h"
 #include "support/frames.h"

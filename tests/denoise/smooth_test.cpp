@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "denoise/scratch.h"
-#include "denoise/smooth.h"
+#include "denoise/denoise.h"
 #include "framekit.h"
-#include "ipp/filters.h"
+#include "ipp/ipp.h"
 #include "support/frames.h"
 
 namespace {

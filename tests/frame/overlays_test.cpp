@@ -4,9 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/frame.h"
 #include "frame/overlays.h"
 #include "framekit.h"
-#include "ipp/alpha_comp.h"
+#include "ipp/ipp.h"
 #include "support/frames.h"
 
 namespace fk {
@@ -309,7 +310,8 @@ TEST(OverlayPaths, CallerStepsOfTheSForm) {
   });
 }
 
-// Every per-target copy of the vector paths gives the reference's bytes.
+// The vector paths (one SSE4.1 build, every level's entry) give the
+// reference's bytes.
 TEST(OverlayPaths, EveryBuildOfTheVectorPaths) {
   using Fn32On24 = void (*)(const uint8_t*, int32_t, int32_t, int32_t, uint8_t*, int32_t, int32_t,
                             int32_t, int32_t, int32_t);
@@ -329,11 +331,6 @@ TEST(OverlayPaths, EveryBuildOfTheVectorPaths) {
       {4, "sse41", simd::sse41::DrawRGB32OnRGB24Simd, simd::sse41::DrawRGB24OnRGB24TranspSimd,
        simd::sse41::DrawRGB32OnRGB24TranspSimd, simd::sse41::DrawRGB24OnRGB32Simd,
        simd::sse41::DrawRGB24TraspChangeSimd},
-      {5, "avx", simd::avx::DrawRGB32OnRGB24Simd, simd::avx::DrawRGB24OnRGB24TranspSimd,
-       simd::avx::DrawRGB32OnRGB24TranspSimd, simd::avx::DrawRGB24OnRGB32Simd, simd::avx::DrawRGB24TraspChangeSimd},
-      {6, "avx2", simd::avx2::DrawRGB32OnRGB24Simd, simd::avx2::DrawRGB24OnRGB24TranspSimd,
-       simd::avx2::DrawRGB32OnRGB24TranspSimd, simd::avx2::DrawRGB24OnRGB32Simd,
-       simd::avx2::DrawRGB24TraspChangeSimd},
   };
   const int maxLevel = RunnableCpuLevels().back();
   for (const Build& b : builds) {

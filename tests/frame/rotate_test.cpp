@@ -7,7 +7,7 @@
 #include "frame/layout.h"
 #include "frame/resize.h"
 #include "framekit.h"
-#include "ipp/geometry.h"
+#include "ipp/ipp.h"
 #include "ipp/ipp.h"
 #include "support/frames.h"
 

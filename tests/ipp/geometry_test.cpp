@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "ipp/geometry.h"
+#include "ipp/ipp.h"
 #include "ipp/ipp.h"
 #include "support/frames.h"
 
@@ -37,7 +37,7 @@ Resized Resize(const std::vector<uint8_t>& src, IppiSize s, IppiSize d, int32_t 
   const IppiRect sr{0, 0, s.width, s.height}, dr{0, 0, d.width, d.height};
   GuardedBuffer work(size_t(BufSize(sr, dr, channels, interpolation)));
   auto fn = channels == 3 ? &ippiResizeSqrPixel_8u_C3R : &ippiResizeSqrPixel_8u_C4R;
-  const IppStatus st = fn(in.data(), s, s.width * channels, sr, out.data(), d.width * channels, dr,
+  const IppStatus st = (*fn)(in.data(), s, s.width * channels, sr, out.data(), d.width * channels, dr,
                           double(d.width) / s.width, double(d.height) / s.height, xShift, yShift,
                           interpolation, work.data());
   EXPECT_TRUE(in.Intact() && out.Intact() && work.Intact());
@@ -82,7 +82,7 @@ TEST(ResizeSqrPixel, StatusesInOrderAndNothingWritten) {
   for (const Case& c : cases) {
     for (int channels : {3, 4}) {
       auto fn = channels == 3 ? &ippiResizeSqrPixel_8u_C3R : &ippiResizeSqrPixel_8u_C4R;
-      EXPECT_EQ(fn(c.nullSrc ? nullptr : src.data(), c.size, 32, c.srcRoi,
+      EXPECT_EQ((*fn)(c.nullSrc ? nullptr : src.data(), c.size, 32, c.srcRoi,
                    c.nullDst ? nullptr : dst.data(), 32, c.dstRoi, c.fx, c.fy, 0, 0,
                    c.interpolation, c.nullBuf ? nullptr : buf.data()),
                 c.expected)
@@ -240,7 +240,7 @@ TEST(ResizeSqrPixel, RandomGeometriesStayInsideTheBuffers) {
       std::vector<uint8_t> dst(dstBytes, 0x3C);
       std::vector<uint8_t> buf(size_t(BufSize(sr, dr, channels, mode)));
       auto fn = channels == 3 ? &ippiResizeSqrPixel_8u_C3R : &ippiResizeSqrPixel_8u_C4R;
-      const IppStatus st = fn(src.data(), s, srcStep, sr, dst.data(), dstStep, dr, fx, fy, xs, ys, mode, buf.data());
+      const IppStatus st = (*fn)(src.data(), s, srcStep, sr, dst.data(), dstStep, dr, fx, fy, xs, ys, mode, buf.data());
       ASSERT_TRUE(st == ippStsNoErr || st == ippStsWrongIntersectROI) << st;
       if (level == 0)
         baseline = dst;
@@ -257,15 +257,15 @@ TEST(Rotate, Statuses) {
   const IppiRect whole{0, 0, 8, 8};
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (auto fn : {&ippiRotate_8u_C3R, &ippiRotate_8u_C4R}) {
-    EXPECT_EQ(fn(nullptr, {8, 8}, 32, whole, dst.data(), 32, whole, 10, 0, 0, 2), ippStsNullPtrErr);
-    EXPECT_EQ(fn(src.data(), {8, 8}, 32, whole, nullptr, 32, whole, 10, 0, 0, 2), ippStsNullPtrErr);
-    EXPECT_EQ(fn(src.data(), {0, 8}, 32, whole, dst.data(), 32, whole, 10, 0, 0, 2), ippStsSizeErr);
-    EXPECT_EQ(fn(src.data(), {8, 8}, 32, {0, 0, 0, 8}, dst.data(), 32, whole, 10, 0, 0, 2), ippStsSizeErr);
-    EXPECT_EQ(fn(src.data(), {8, 8}, 32, whole, dst.data(), 32, {0, 0, 8, -1}, 10, 0, 0, 2), ippStsSizeErr);
-    EXPECT_EQ(fn(src.data(), {8, 8}, 32, whole, dst.data(), 32, whole, nan, 0, 0, 2), ippStsAngleErr);
-    EXPECT_EQ(fn(src.data(), {8, 8}, 32, whole, dst.data(), 32, whole, HUGE_VAL, 0, 0, 2), ippStsAngleErr);
-    EXPECT_EQ(fn(src.data(), {8, 8}, 32, whole, dst.data(), 32, whole, 10, 0, 0, 16), ippStsInterpolationErr);
-    EXPECT_EQ(fn(src.data(), {8, 8}, 32, {9, 9, 2, 2}, dst.data(), 32, whole, 10, 0, 0, 2),
+    EXPECT_EQ((*fn)(nullptr, {8, 8}, 32, whole, dst.data(), 32, whole, 10, 0, 0, 2), ippStsNullPtrErr);
+    EXPECT_EQ((*fn)(src.data(), {8, 8}, 32, whole, nullptr, 32, whole, 10, 0, 0, 2), ippStsNullPtrErr);
+    EXPECT_EQ((*fn)(src.data(), {0, 8}, 32, whole, dst.data(), 32, whole, 10, 0, 0, 2), ippStsSizeErr);
+    EXPECT_EQ((*fn)(src.data(), {8, 8}, 32, {0, 0, 0, 8}, dst.data(), 32, whole, 10, 0, 0, 2), ippStsSizeErr);
+    EXPECT_EQ((*fn)(src.data(), {8, 8}, 32, whole, dst.data(), 32, {0, 0, 8, -1}, 10, 0, 0, 2), ippStsSizeErr);
+    EXPECT_EQ((*fn)(src.data(), {8, 8}, 32, whole, dst.data(), 32, whole, nan, 0, 0, 2), ippStsAngleErr);
+    EXPECT_EQ((*fn)(src.data(), {8, 8}, 32, whole, dst.data(), 32, whole, HUGE_VAL, 0, 0, 2), ippStsAngleErr);
+    EXPECT_EQ((*fn)(src.data(), {8, 8}, 32, whole, dst.data(), 32, whole, 10, 0, 0, 16), ippStsInterpolationErr);
+    EXPECT_EQ((*fn)(src.data(), {8, 8}, 32, {9, 9, 2, 2}, dst.data(), 32, whole, 10, 0, 0, 2),
               ippStsWrongIntersectROI);
     EXPECT_EQ(dst, std::vector<uint8_t>(dst.size(), 9));
   }
@@ -349,7 +349,7 @@ TEST(Rotate, EveryLevelGivesTheBaselineBytes) {
           ippiAddRotateShift(w * 0.5, h * 0.5, angle, &xs, &ys);
           std::vector<uint8_t> dst(src.size(), 0);
           auto fn = channels == 3 ? &ippiRotate_8u_C3R : &ippiRotate_8u_C4R;
-          ASSERT_EQ(fn(src.data(), {w, h}, w * channels, {0, 0, w, h}, dst.data(), w * channels,
+          ASSERT_EQ((*fn)(src.data(), {w, h}, w * channels, {0, 0, w, h}, dst.data(), w * channels,
                        {0, 0, w, h}, angle, xs, ys, mode),
                     ippStsNoErr);
           if (level == 0)

@@ -19,7 +19,8 @@
 #include <cstddef>
 
 #include "deinterlace/deinterlace.h"
-#include "ipp/checks.h"
+#include "ipp/ipp.h"
+#include "common/checks.h"
 
 namespace FK_SIMD_NS {
 
@@ -108,7 +109,7 @@ struct BlendFrame {
 };
 
 IppStatus BlendChecks(const uint8_t** pSrc, const uint8_t* pDst, const State* pState, IppiSize roi) {
-  using fk::ipp::AnyNull;
+  using fk::AnyNull;
   if (AnyNull(pSrc, pDst, pState)) return ippStsNullPtrErr;
   if (AnyNull(pSrc[0], pSrc[1], pSrc[2]) || pState->pTable == nullptr) return ippStsNullPtrErr;
   if (roi.width < 3 || roi.height < 3) return ippStsSizeErr;
@@ -374,7 +375,8 @@ void NarrowRow(const BlendRows& k, int32_t width, const uint16_t* w) {
 
 }  // namespace
 
-IppStatus DeinterlaceBlendBaseline(const uint8_t** pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+#if FK_SIMD_LEVEL == FK_TARGET_BASE
+IppStatus ippiDeinterlaceBlend_8u_C1(const uint8_t** pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                    IppiSize roi, int32_t refParity, int32_t keepOddRows, int32_t copyKeptRows,
                                    const State* pState) {
   if (const IppStatus s = BlendChecks(pSrc, pDst, pState, roi); s != ippStsNoErr) return s;
@@ -400,7 +402,8 @@ IppStatus DeinterlaceBlendBaseline(const uint8_t** pSrc, int32_t srcStep, uint8_
   return ippStsNoErr;
 }
 
-IppStatus DeinterlaceBlendVector(const uint8_t** pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+#else
+IppStatus ippiDeinterlaceBlend_8u_C1(const uint8_t** pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                  IppiSize roi, int32_t refParity, int32_t keepOddRows, int32_t copyKeptRows,
                                  const State* pState) {
   if (const IppStatus s = BlendChecks(pSrc, pDst, pState, roi); s != ippStsNoErr) return s;
@@ -434,20 +437,21 @@ IppStatus DeinterlaceBlendVector(const uint8_t** pSrc, int32_t srcStep, uint8_t*
   CopyLastRow(f);
   return ippStsNoErr;
 }
+#endif
 
 IppStatus ippiDeinterlaceEdgeDetect_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                            IppiSize roiSize, int32_t fieldNum, int32_t bCopyBorder) {
-  if (fk::ipp::AnyNull(pSrc, pDst)) return ippStsNullPtrErr;
-  if (fk::ipp::EmptySize(roiSize)) return ippStsSizeErr;
+  if (fk::AnyNull(pSrc, pDst)) return ippStsNullPtrErr;
+  if (fk::EmptySize(roiSize)) return ippStsSizeErr;
   EdgeDetectRows(pSrc, srcStep, pDst, dstStep, roiSize.width, roiSize.height, fieldNum != 0, bCopyBorder != 0);
   return ippStsNoErr;
 }
 
 IppStatus BlendMedianOfThree(const uint8_t* const pSrc[3], int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                              IppiSize roiSize) {
-  if (fk::ipp::AnyNull(pSrc, pDst)) return ippStsNullPtrErr;
-  if (fk::ipp::EmptySize(roiSize)) return ippStsSizeErr;
-  if (fk::ipp::AnyNull(pSrc[0], pSrc[1], pSrc[2])) return ippStsNullPtrErr;
+  if (fk::AnyNull(pSrc, pDst)) return ippStsNullPtrErr;
+  if (fk::EmptySize(roiSize)) return ippStsSizeErr;
+  if (fk::AnyNull(pSrc[0], pSrc[1], pSrc[2])) return ippStsNullPtrErr;
   MedianRows(pSrc, srcStep, pDst, dstStep, roiSize.width, roiSize.height);
   return ippStsNoErr;
 }

@@ -21,10 +21,11 @@ double LineAtZero(double hi, double s, double t1) {
 
 }  // namespace
 
-IppStatus DeinterlaceBlendInitAlloc(IppiSize roiSize, int32_t* thresholds, double* constants,
+IppStatus ippiDeinterlaceBlendInitAlloc_8u_C1(IppiSize roiSize, int32_t* thresholds, double* constants,
                                     fk::IppiDeinterlaceBlendState_8u_C1** ppState) {
-  return fk::BlendInitAllocWith(roiSize, thresholds, constants, ppState, LineAtZero, fk::ipp::ippsMalloc_8u,
-                                fk::ipp::ippsMalloc_16u);
+  return fk::BlendInitAllocWith(
+      roiSize, thresholds, constants, ppState, LineAtZero, [](int32_t n) { return fk::ipp::ippsMalloc_8u(n); },
+      [](int32_t n) { return fk::ipp::ippsMalloc_16u(n); });
 }
 
 }  // namespace FK_SIMD_NS

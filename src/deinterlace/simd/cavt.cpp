@@ -15,10 +15,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "dispatch/simd/vec.h"
+#include "common/vec.h"
 
 #include "deinterlace/deinterlace.h"
-#include "ipp/checks.h"
+#include "ipp/ipp.h"
+#include "common/checks.h"
 
 namespace FK_SIMD_NS {
 
@@ -131,10 +132,10 @@ void CavtInterpolateLastRow(const uint8_t* s4, const uint8_t* s3, const uint8_t*
 
 }  // namespace
 
-IppStatus DeinterlaceFilterCAVT(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+IppStatus ippiDeinterlaceFilterCAVT_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                 uint16_t threshold, IppiSize roi) {
-  using fk::ipp::Row;
-  if (fk::ipp::AnyNull(pSrc, pDst)) return ippStsNullPtrErr;
+  using fk::Row;
+  if (fk::AnyNull(pSrc, pDst)) return ippStsNullPtrErr;
   if (roi.width < 1 || (roi.height & 1) != 0 || roi.height < 8) return ippStsSizeErr;
   const int32_t w = roi.width, h = roi.height;
   const auto s = [&](int32_t y) { return Row(pSrc, srcStep, y); };

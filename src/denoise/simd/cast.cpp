@@ -10,22 +10,20 @@
 #include <algorithm>
 #include <cstring>
 
-#include "denoise/cast.h"
+#include "denoise/denoise.h"
+#include "ipp/ipp.h"
 #include "denoise/overlap.h"
-#include "dispatch/simd/vec.h"
+#include "common/vec.h"
 #include "dispatch/dispatch.h"
-#include "ipp/checks.h"
+#include "common/checks.h"
 
 namespace FK_SIMD_NS {
-
-// The fill of this target.
-IppStatus ippsSet_8u(uint8_t value, uint8_t* dst, int32_t len);
 
 namespace {
 
 using fk::IppiDenoiseCAST;
-using fk::ipp::AnyNull;
-using fk::ipp::Row;
+using fk::AnyNull;
+using fk::Row;
 using fk::denoise::Meet;
 using fk::denoise::SpanOf;
 using fk::denoise::Span;
@@ -292,13 +290,14 @@ void Filter4x4(const Plane& pl, int64_t cols, int64_t rows, uint8_t* history, co
 
 }  // namespace
 
-IppStatus DenoiseCASTInit(IppiDenoiseCAST* pParams) {
+IppStatus ippiFilterDenoiseCASTInit(IppiDenoiseCAST* pParams) {
   if (pParams == nullptr) return ippStsNullPtrErr;
   *pParams = IppiDenoiseCAST{16, 0, 8, 4, 4, 128, 16, 12, 6, 192};
   return ippStsNoErr;
 }
 
-IppStatus EdgesDetect16x16Baseline(const uint8_t* pSrc, uint32_t srcStep, uint8_t t, uint8_t k,
+#if FK_SIMD_LEVEL == FK_TARGET_BASE
+IppStatus ippiEdgesDetect16x16_8u_C1R(const uint8_t* pSrc, uint32_t srcStep, uint8_t t, uint8_t k,
                                    uint8_t* pResult) {
   if (AnyNull(pSrc, pResult)) return ippStsNullPtrErr;
   int count = 0;
@@ -311,9 +310,10 @@ IppStatus EdgesDetect16x16Baseline(const uint8_t* pSrc, uint32_t srcStep, uint8_
   return ippStsNoErr;
 }
 
+#else
 // Differences limited to 127 and compared with the threshold as signed
 // bytes: thresholds of 128 and above act as negative numbers.
-IppStatus EdgesDetect16x16Vector(const uint8_t* pSrc, uint32_t srcStep, uint8_t t, uint8_t k,
+IppStatus ippiEdgesDetect16x16_8u_C1R(const uint8_t* pSrc, uint32_t srcStep, uint8_t t, uint8_t k,
                                  uint8_t* pResult) {
   if (AnyNull(pSrc, pResult)) return ippStsNullPtrErr;
   const __m128i limit = _mm_set1_epi8(127), thr = _mm_set1_epi8(char(t));
@@ -335,15 +335,16 @@ IppStatus EdgesDetect16x16Vector(const uint8_t* pSrc, uint32_t srcStep, uint8_t 
   *pResult = count > k ? 1 : 0;
   return ippStsNoErr;
 }
+#endif
 
-IppStatus FilterDenoiseCAST(const uint8_t* pSrc, const uint8_t* pPrev, int32_t srcStep,
+IppStatus ippiFilterDenoiseCAST_8u_C1R(const uint8_t* pSrc, const uint8_t* pPrev, int32_t srcStep,
                             const uint8_t* pEdgeMap, int32_t edgeStep, IppiSize size, uint8_t* pDst,
                             int32_t dstStep, uint8_t* pHistory, const IppiDenoiseCAST* pParams) {
   if (AnyNull(pSrc, pEdgeMap, pDst)) return ippStsNullPtrErr;
   if (size.width < 1 || size.height < 1) return ippStsSizeErr;
   IppiDenoiseCAST p;
   if (pParams == nullptr)
-    DenoiseCASTInit(&p);
+    ippiFilterDenoiseCASTInit(&p);
   else
     p = *pParams;
   if (p.BlockWidth == 0 || p.BlockHeight == 0) return ippStsSizeErr;

@@ -8,26 +8,18 @@
 #include <cstring>
 
 #include "denoise/overlap.h"
-#include "denoise/smooth.h"
+#include "denoise/denoise.h"
 #include "dispatch/dispatch.h"
-#include "dispatch/simd/vec.h"
-#include "ipp/checks.h"
-#include "ipp/filters.h"
+#include "common/vec.h"
+#include "common/checks.h"
+#include "ipp/ipp.h"
 
 namespace FK_SIMD_NS {
 
-// The image operations of this target.
-IppStatus ippiFilterLowpass_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
-                                   IppiSize size, int32_t mask);
-IppStatus ippsCopy_8u(const uint8_t* src, uint8_t* dst, int32_t len);
-IppStatus ippiCopy_8u_C1R(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, IppiSize size);
-IppStatus ippsSet_8u(uint8_t value, uint8_t* dst, int32_t len);
-IppStatus ippiSet_8u_C1R(uint8_t value, uint8_t* dst, int32_t step, IppiSize size);
-
 namespace {
 
-using fk::ipp::AnyNull;
-using fk::ipp::Row;
+using fk::AnyNull;
+using fk::Row;
 
 // Mean of n samples summing to s: (s * kReciprocal[n]) >> 16.
 constexpr uint16_t kReciprocal[10] = {1, 65535, 32768, 21845, 16384, 13107, 10923, 9362, 8192, 7282};
@@ -277,8 +269,9 @@ void DenoiseSmoothMaskedMean(const Layout& g) {
 
 }  // namespace
 
+#if FK_SIMD_LEVEL == FK_TARGET_BASE
 // The generic body.
-IppStatus DenoiseSmoothGeneric(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+IppStatus ippiFilterDenoiseSmooth_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                IppiSize srcSize, IppiRect roi, int32_t threshold, uint8_t* pBuffer) {
   Layout g;
   const IppStatus status = Check(pSrc, srcStep, pDst, dstStep, srcSize, roi, threshold, pBuffer, &g);
@@ -300,10 +293,10 @@ IppStatus DenoiseSmoothGeneric(const uint8_t* pSrc, int32_t srcStep, uint8_t* pD
   return ippStsNoErr;
 }
 
+#else
 // A vector body: the shared steps, then the edge map and the masked mean.
-IppStatus DenoiseSmoothVector(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
-                              IppiSize srcSize, IppiRect roi, int32_t threshold, uint8_t* pBuffer) {
-#if defined(__SSE3__)
+IppStatus ippiFilterDenoiseSmooth_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                         IppiSize srcSize, IppiRect roi, int32_t threshold, uint8_t* pBuffer) {
   Layout g;
   const IppStatus status = Check(pSrc, srcStep, pDst, dstStep, srcSize, roi, threshold, pBuffer, &g);
   if (status != ippStsNoErr) return status;
@@ -314,9 +307,7 @@ IppStatus DenoiseSmoothVector(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDs
   }
   DenoiseSmoothMaskedMean(g);
   return ippStsNoErr;
-#else
-  return DenoiseSmoothGeneric(pSrc, srcStep, pDst, dstStep, srcSize, roi, threshold, pBuffer);
-#endif
 }
+#endif
 
 }  // namespace FK_SIMD_NS

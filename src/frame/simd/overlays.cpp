@@ -4,15 +4,16 @@
 // to even, f being the weight / 256 (or alpha * t / 65536). Every such
 // product is exact in single precision, so its rounding is that of the
 // exact rational value, which the blends get in 16-bit integer arithmetic
-// (16-bit weights for alpha * t). Built for SSE4.1 and later targets.
+// (16-bit weights for alpha * t). Built in the SSE4.1 target only.
 #include "dispatch/dispatch.h"
 
-#if defined(__SSE4_1__)
+// Every level runs the SSE4.1 build; no other target compiles these.
+#if FK_SIMD_LEVEL == FK_TARGET_SSE41
 
 #include <smmintrin.h>
 
 #include "frame/blend_rules.h"
-#include "frame/overlays.h"
+#include "frame/frame.h"
 
 namespace FK_SIMD_NS {
 
@@ -264,4 +265,4 @@ void DrawRGB24TraspChangeSimd(uint8_t* frame, int32_t width, int32_t height, int
 
 }  // namespace FK_SIMD_NS
 
-#endif  // __SSE4_1__
+#endif  // FK_SIMD_LEVEL == FK_TARGET_SSE41

@@ -1,9 +1,9 @@
 // Alpha composition, compiled once per target.
 #include "dispatch/dispatch.h"
-#include "ipp/alpha_comp.h"
-#include "ipp/checks.h"
+#include "ipp/ipp.h"
+#include "common/checks.h"
 
-#include "dispatch/simd/vec.h"
+#include "common/vec.h"
 
 namespace FK_SIMD_NS {
 

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "dispatch/dispatch.h"
-#include "ipp/checks.h"
+#include "common/checks.h"
 #include "ipp/ipp.h"
 
-#include "dispatch/simd/vec.h"
+#include "common/vec.h"
 
 namespace FK_SIMD_NS {
 

@@ -1,10 +1,10 @@
 // Fixed-kernel filters, compiled once per target.
 #include <algorithm>
 
-#include "dispatch/simd/vec.h"
+#include "common/vec.h"
 #include "dispatch/dispatch.h"
-#include "ipp/checks.h"
-#include "ipp/filters.h"
+#include "common/checks.h"
+#include "ipp/ipp.h"
 
 namespace FK_SIMD_NS {
 

@@ -11,8 +11,8 @@
 #endif
 
 #include "dispatch/dispatch.h"
-#include "ipp/checks.h"
-#include "ipp/geometry.h"
+#include "common/checks.h"
+#include "ipp/ipp.h"
 #include "ipp/geometry_plan.h"
 
 namespace FK_SIMD_NS {

@@ -11,7 +11,7 @@
 #endif
 
 #include "dispatch/dispatch.h"
-#include "ipp/checks.h"
+#include "common/checks.h"
 #include "ipp/ipp.h"
 
 namespace FK_SIMD_NS {

@@ -1,14 +1,17 @@
-// Small vector vocabulary shared by kernels: one set of
-// overloads on 16-byte registers and, in the AVX2 build, on 32-byte ones.
-// Included by simd sources only, so every copy carries its target's flags.
-// Vector code exists in the builds from SSE3 up; the base build is scalar.
+// The vector vocabulary of every kernel: one set of overloads on 16-byte
+// registers (V128) and, in the AVX2 build, on 32-byte ones (V256), so that a
+// kernel written as a template over the register type serves both widths.
+// The register type is passed as a tag argument (Load(p, V{})). Included by
+// simd sources only, so every copy carries its target's flags. Every build
+// has it, the SSE2 base build included; the few operations that need a
+// later instruction set say so and exist only where it is there.
 #pragma once
 
 #include <cstdint>
 
 #include "dispatch/dispatch.h"
 
-#if defined(__SSE3__)
+#if defined(__SSE2__)
 #include <immintrin.h>
 
 // The register types serve as template arguments; their alignment attributes
@@ -38,9 +41,13 @@ inline V128 Srai16(V128 a) {
 inline V128 Min16(V128 a, V128 b) { return _mm_min_epi16(a, b); }
 inline V128 Max16(V128 a, V128 b) { return _mm_max_epi16(a, b); }
 inline V128 CmpGt16(V128 a, V128 b) { return _mm_cmpgt_epi16(a, b); }
+inline V128 Abs16(V128 a) {
 #if defined(__SSSE3__)
-inline V128 Abs16(V128 a) { return _mm_abs_epi16(a); }
+  return _mm_abs_epi16(a);
+#else
+  return _mm_max_epi16(a, _mm_sub_epi16(_mm_setzero_si128(), a));
 #endif
+}
 inline V128 MulhiU16(V128 a, V128 b) { return _mm_mulhi_epu16(a, b); }
 template <int N>
 inline V128 Srli16(V128 a) {
@@ -351,4 +358,4 @@ inline void Lookup16(const Table16& t, V idx, V* lo, V* hi) {
 }  // namespace
 }  // namespace FK_SIMD_NS
 
-#endif  // __SSE3__
+#endif  // __SSE2__

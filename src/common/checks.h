@@ -1,11 +1,12 @@
-// Argument tests shared by the operations of our image layer.
+// Argument tests and row addressing shared by every operation: the image
+// layer, the deinterlacing and denoising algorithms and the frame functions.
 #pragma once
 
 #include <cstdint>
 
 #include "framekit.h"
 
-namespace fk::ipp {
+namespace fk {
 
 // Null pointers first, then sizes: the order every operation reports in.
 template <typename... P>
@@ -21,4 +22,4 @@ constexpr T* Row(T* base, int32_t step, int32_t y) {
   return base + int64_t(step) * y;
 }
 
-}  // namespace fk::ipp
+}  // namespace fk

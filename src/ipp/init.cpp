@@ -1,8 +1,0 @@
-#include "dispatch/cpu.h"
-#include "ipp/ipp.h"
-
-namespace fk::ipp {
-
-IppStatus ippInit() { return DetectAndSetCpuLevel(); }
-
-}  // namespace fk::ipp
