@@ -25,10 +25,6 @@ void RemoveFilterIgnoringExceptions(IFilterGraph* graph, IBaseFilter* filter) {
   }
 }
 
-void AddToGraph(IGraphBuilder* graph, IBaseFilter* filter, const wchar_t* name) {
-  if (filter != nullptr) graph->AddFilter(filter, name);
-}
-
 // IFileSourceFilter::Load of a source filter; E_NOINTERFACE when the filter
 // has no such interface.
 HRESULT LoadFile(IBaseFilter* filter, const wchar_t* path) {
@@ -38,9 +34,9 @@ HRESULT LoadFile(IBaseFilter* filter, const wchar_t* path) {
   return fileSource->Load(path, nullptr);
 }
 
-// The objects of one playability test. Leaving it empties the graph, then
+// The objects of one playability probe. Leaving it empties the graph, then
 // releases the filters, the builder and the graph.
-struct TestGraph {
+struct ProbeGraph {
   ComPtr<IGraphBuilder> graph;
   ComPtr<ICaptureGraphBuilder2> builder;
   ComPtr<IBaseFilter> source, reader, decoder, renderer;
@@ -59,7 +55,7 @@ struct TestGraph {
     return true;
   }
 
-  ~TestGraph() {
+  ~ProbeGraph() {
     if (graph) {
       try {
         RemoveAllGraphFilters(graph.Get());
@@ -78,7 +74,7 @@ struct TestGraph {
 // The File Source (Async.) filter reading path, feeding the MPEG-4
 // demultiplexer, which becomes the source. Leaves g.source empty when the
 // file does not load or the demultiplexer cannot be created.
-void OpenThroughMp4Demultiplexer(TestGraph& g, const wchar_t* path) {
+void OpenThroughMp4Demultiplexer(ProbeGraph& g, const wchar_t* path) {
   CreateInProcess(CLSID_AsyncReader, IID_IBaseFilter, g.reader);
   if (!g.reader) return;
   g.graph->AddFilter(g.reader.Get(), L"File source (async.)");
@@ -98,7 +94,7 @@ void OpenThroughMp4Demultiplexer(TestGraph& g, const wchar_t* path) {
 // Renders what g.source offers: its free output pins one by one, then
 // whole streams through the capture graph builder (video into a Video
 // Mixing Renderer 9, then any stream, then audio, then the file once more).
-int32_t RenderSource(TestGraph& g, const wchar_t* path, int32_t* reason) {
+int32_t RenderSource(ProbeGraph& g, const wchar_t* path, int32_t* reason) {
   IUnknown* const source = g.source.Get();
   bool rendered = false;
   RenderUnconnectedOutputPins(g.graph.Get(), g.source.Get(), &rendered);
@@ -107,7 +103,7 @@ int32_t RenderSource(TestGraph& g, const wchar_t* path, int32_t* reason) {
     return 1;
   }
   CreateInProcess(CLSID_VideoMixingRenderer9, IID_IBaseFilter, g.renderer);
-  AddToGraph(g.graph.Get(), g.renderer.Get(), L"VMR9");
+  if (g.renderer) g.graph->AddFilter(g.renderer.Get(), L"VMR9");
   const bool videoRendered =
       g.builder->RenderStream(nullptr, &MEDIATYPE_Stream, source, nullptr, g.renderer.Get()) == S_OK;
   if (!videoRendered) g.builder->RenderStream(nullptr, &MEDIATYPE_Video, source, nullptr, g.renderer.Get());
@@ -131,7 +127,7 @@ int32_t RenderSource(TestGraph& g, const wchar_t* path, int32_t* reason) {
 // manager's own rendering, then a source chosen by it, the MPEG-4
 // demultiplexer for ".mp4" paths or the LAV splitter, whose output is
 // rendered.
-int32_t TryDirectShowGraphs(TestGraph& g, const wchar_t* path, int32_t* reason) {
+int32_t TryDirectShowGraphs(ProbeGraph& g, const wchar_t* path, int32_t* reason) {
   if (!g.Open()) {
     *reason = kOtherFailure;
     return 0;
@@ -159,7 +155,7 @@ int32_t TryDirectShowGraphs(TestGraph& g, const wchar_t* path, int32_t* reason) 
 
 int32_t IsFilePlayable(const wchar_t* path, int32_t* reason) {
   if (LavSplitterAvailable()) return TryLavSplitterGraph(path, reason);
-  TestGraph g;
+  ProbeGraph g;
   try {
     return TryDirectShowGraphs(g, path, reason);
   } catch (...) {
@@ -225,7 +221,7 @@ int32_t LavSplitterAvailable() {
 
 int32_t TryLavSplitterGraph(const wchar_t* path, int32_t* reason) {
   *reason = kRenderedOk;
-  TestGraph g;
+  ProbeGraph g;
   try {
     if (!g.Open()) {
       *reason = kOtherFailure;

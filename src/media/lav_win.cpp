@@ -31,7 +31,7 @@ int32_t EnableAllFormats(IUnknown* splitter) {
     formats.names = nullptr;
     return 0;
   }
-  for (UINT i = 0; i < formats.count; ++i)
+  for (UINT i = 0; formats.names != nullptr && i < formats.count; ++i)
     if (settings->IsFormatEnabled(formats.names[i]) == FALSE)
       settings->SetFormatEnabled(formats.names[i], TRUE);
   return 0;
@@ -49,6 +49,16 @@ int32_t Set16BitOutputOnly(IUnknown* audioDecoder) {
   return 0;
 }
 
+// A setter on a host's filter: -1 for a null filter or after an exception.
+int32_t CallSetter(int32_t (*setter)(IUnknown*), IUnknown* filter) {
+  if (filter == nullptr) return -1;
+  try {
+    return setter(filter);
+  } catch (...) {
+    return -1;
+  }
+}
+
 }  // namespace
 
 }  // namespace fk::media
@@ -64,19 +74,9 @@ extern "C" FK_API int32_t LAV_IsAvailable(void) {
 }
 
 extern "C" FK_API int32_t LAV_EnableAllFormats(IUnknown* splitter) {
-  if (splitter == nullptr) return -1;
-  try {
-    return EnableAllFormats(splitter);
-  } catch (...) {
-    return -1;
-  }
+  return CallSetter(EnableAllFormats, splitter);
 }
 
 extern "C" FK_API int32_t LAV_AudioSet16BitOnly(IUnknown* audioDecoder) {
-  if (audioDecoder == nullptr) return -1;
-  try {
-    return Set16BitOutputOnly(audioDecoder);
-  } catch (...) {
-    return -1;
-  }
+  return CallSetter(Set16BitOutputOnly, audioDecoder);
 }
