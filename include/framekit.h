@@ -494,14 +494,15 @@ FK_API HRESULT DSRemoveFilter(IFilterGraph* graph, IBaseFilter* filter);
  * first 259 characters) and the LAV splitter, in that order. The path is
  * handed to DirectShow as it stands. *reason, from the result that decided:
  *    0  S_OK or a successful rendering step (result 1); also S_OK of the
- *       last audio step when no video was rendered (result 0)
+ *       last audio step when no video was rendered (result 0), and a LAV
+ *       graph whose objects cannot all be created (result 0)
  *    1  VFW_S_AUDIO_NOT_RENDERED     2  VFW_S_VIDEO_NOT_RENDERED
  *    3  VFW_S_PARTIAL_RENDER         5  VFW_E_CANNOT_CONNECT
  *    6  VFW_E_CANNOT_LOAD_SOURCE_FILTER, or no source filter at all
  *    7  VFW_E_CANNOT_RENDER          8  VFW_E_INVALID_FILE_FORMAT or E_INVALIDARG
  *    9  VFW_E_UNKNOWN_FILE_TYPE     10  VFW_E_UNSUPPORTED_STREAM
- *   11  anything else: another failure, an object that cannot be created,
- *       a caught exception, a null path
+ *   11  anything else: another failure, a graph manager or capture graph
+ *       builder that cannot be created, a caught exception, a null path
  *   12  E_ABORT
  * (4 is never given.) A null path or reason gives 0 without calling COM. */
 FK_API int32_t DSIsFilePlayable(const wchar_t* path, int32_t* reason);

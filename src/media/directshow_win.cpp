@@ -220,28 +220,21 @@ int32_t LavSplitterAvailable() {
 }
 
 int32_t TryLavSplitterGraph(const wchar_t* path, int32_t* reason) {
+  // A graph that cannot be built leaves the reason at 0: only a rendering
+  // result gives one.
   *reason = kRenderedOk;
   ProbeGraph g;
   try {
-    if (!g.Open()) {
-      *reason = kOtherFailure;
-      return 0;
-    }
+    if (!g.Open()) return 0;
     CreateInProcess(kLavSplitterSource, IID_IBaseFilter, g.source);
-    if (!g.source) {
-      *reason = kNoSourceFilter;
-      return 0;
-    }
+    if (!g.source) return 0;
     g.graph->AddFilter(g.source.Get(), L"LAV Splitter Source");
     LoadFile(g.source.Get(), path);
     // The decoder and the renderer are not added here: RenderStream places
     // them.
     CreateInProcess(kLavVideoDecoder, IID_IBaseFilter, g.decoder);
     if (g.decoder) CreateInProcess(CLSID_VideoMixingRenderer9, IID_IBaseFilter, g.renderer);
-    if (!g.decoder || !g.renderer) {
-      *reason = kOtherFailure;
-      return 0;
-    }
+    if (!g.decoder || !g.renderer) return 0;
     HRESULT hr = g.builder->RenderStream(nullptr, &MEDIATYPE_Stream, g.source.Get(), g.decoder.Get(),
                                          g.renderer.Get());
     if (hr != S_OK)

@@ -302,18 +302,22 @@ TEST_F(Playability, LavGraphFailureReasonComesFromTheLastRenderStream) {
   }
 }
 
+// Without a rendering result there is no reason to report: 0, as for a
+// graph that could not be built.
 TEST_F(Playability, LavGraphWithoutDecoderOrRendererFails) {
   UseScriptedGraph();
   Register(kLavSplitter, lavSplitter.Unknown());
   builder.renderStream = [](const RenderStreamCall&) { return S_OK; };
   // No LAV video decoder.
+  reason = -1;
   EXPECT_EQ(Play(L"C:\\clip.mkv"), 0);
-  EXPECT_EQ(reason, 11);
+  EXPECT_EQ(reason, 0);
   // A decoder but no Video Mixing Renderer 9.
   Register(kLavDecoder, lavDecoder.Unknown());
   Register(kVmr9, FailCreation(E_FAIL));
+  reason = -1;
   EXPECT_EQ(Play(L"C:\\clip.mkv"), 0);
-  EXPECT_EQ(reason, 11);
+  EXPECT_EQ(reason, 0);
   EXPECT_TRUE(builder.calls.empty());
   ExpectNothingHeld();
 }
@@ -550,21 +554,24 @@ TEST_F(Playability, ExceptionGivesReason11AfterTheCleanUp) {
   ExpectNothingHeld();
 }
 
+// Without LAV the reason is 11; the LAV graph gives 0, having no rendering
+// result to report.
 TEST_F(Playability, GraphOrBuilderThatCannotBeCreated) {
   for (bool lav : {false, true}) {
     SCOPED_TRACE(lav ? "with LAV" : "without LAV");
+    const int32_t expected = lav ? 0 : 11;
     registrations.clear();
     if (lav) InstallLav();
     Register(kFilterGraph, FailCreation(E_OUTOFMEMORY));
     Register(kCaptureGraphBuilder2, builder.Unknown());
     EXPECT_EQ(Play(L"C:\\clip.avi"), 0);
-    EXPECT_EQ(reason, 11);
+    EXPECT_EQ(reason, expected);
     registrations.pop_back();
     registrations.pop_back();
     Register(kFilterGraph, graph.Unknown());
     Register(kCaptureGraphBuilder2, FailCreation(REGDB_E_CLASSNOTREG));
     EXPECT_EQ(Play(L"C:\\clip.avi"), 0);
-    EXPECT_EQ(reason, 11);
+    EXPECT_EQ(reason, expected);
     // Neither object is used when one of them is missing.
     EXPECT_TRUE(log.empty());
   }
