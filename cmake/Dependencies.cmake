@@ -32,4 +32,4 @@ else()
 endif()
 
 # Windows system libraries used by the media and still-image code.
-set(FK_WIN_LIBS gdiplus)
+set(FK_WIN_LIBS gdiplus strmiids ole32 uuid)

@@ -454,6 +454,74 @@ FK_API void SaveImageRGB32(const uint8_t* src, int32_t width, int32_t height, co
 FK_API void GDIPDumpBitmapToArray(fk_gdiplus_bitmap* bitmap, uint8_t* dst);
 #endif /* DLL only */
 
+/* ------------------------------------------------------------------------ */
+/* Windows media utilities: DirectShow and LAV Filters (DLL only)           */
+/* ------------------------------------------------------------------------ */
+
+#if defined(_WIN32) /* DLL only */
+/* The host has initialised COM on the calling thread; the library never
+ * does. Filters and graphs the functions create are made in-process
+ * (CLSCTX_INPROC_SERVER), and every interface they obtain is released before
+ * they return. They catch the C++ exceptions that the objects they call may
+ * throw, as stated below; structured exceptions (an access violation inside
+ * a filter, say) are not caught. */
+#ifndef __IFilterGraph_FWD_DEFINED__
+#define __IFilterGraph_FWD_DEFINED__
+typedef interface IFilterGraph IFilterGraph;
+#endif
+#ifndef __IBaseFilter_FWD_DEFINED__
+#define __IBaseFilter_FWD_DEFINED__
+typedef interface IBaseFilter IBaseFilter;
+#endif
+
+/* Removes from graph (an IFilterGraph or any interface derived from it,
+ * IGraphBuilder for one) every filter it holds when the call starts, each
+ * once; a filter whose removal fails or throws stays in the graph. Returns
+ * the reference count that releasing the graph's filter enumerator reports
+ * (0 when the call held its only reference), the failing HRESULT of
+ * EnumFilters, E_POINTER for a null graph, or -1 after an exception outside
+ * a single removal. */
+FK_API int32_t DSRemoveAllFilters(IFilterGraph* graph);
+/* The HRESULT of graph->RemoveFilter(filter) unchanged (VFW_E_NOT_FOUND for
+ * a filter that is not in the graph), -1 when it throws, E_POINTER for a
+ * null graph. */
+FK_API HRESULT DSRemoveFilter(IFilterGraph* graph, IBaseFilter* filter);
+/* Whether DirectShow can play the media file at path: 1 or 0, with *reason.
+ * With the LAV Splitter Source installed only a graph of the LAV splitter,
+ * the LAV video decoder and the Video Mixing Renderer 9 is tried; otherwise
+ * the graph manager's RenderFile, a source filter it chooses, the MPEG-4
+ * demultiplexer for paths containing ".mp4" in any case (within their
+ * first 259 characters) and the LAV splitter, in that order. The path is
+ * handed to DirectShow as it stands. *reason, from the result that decided:
+ *    0  S_OK or a successful rendering step (result 1); also S_OK of the
+ *       last audio step when no video was rendered (result 0), and a LAV
+ *       graph whose objects cannot all be created (result 0)
+ *    1  VFW_S_AUDIO_NOT_RENDERED     2  VFW_S_VIDEO_NOT_RENDERED
+ *    3  VFW_S_PARTIAL_RENDER         5  VFW_E_CANNOT_CONNECT
+ *    6  VFW_E_CANNOT_LOAD_SOURCE_FILTER, or no source filter at all
+ *    7  VFW_E_CANNOT_RENDER          8  VFW_E_INVALID_FILE_FORMAT or E_INVALIDARG
+ *    9  VFW_E_UNKNOWN_FILE_TYPE     10  VFW_E_UNSUPPORTED_STREAM
+ *   11  anything else: another failure, a graph manager or capture graph
+ *       builder that cannot be created, a caught exception, a null path
+ *   12  E_ABORT
+ * (4 is never given.) A null path or reason gives 0 without calling COM. */
+FK_API int32_t DSIsFilePlayable(const wchar_t* path, int32_t* reason);
+
+/* 1 when the LAV Splitter Source can be created on this machine, else 0. */
+FK_API int32_t LAV_IsAvailable(void);
+/* Enables every input format of a LAV splitter instance that is not
+ * enabled yet. Returns 0, E_NOINTERFACE (nothing changed) for an object
+ * without the splitter's settings interface, -1 for a null splitter or
+ * after an exception. */
+FK_API int32_t LAV_EnableAllFormats(IUnknown* splitter);
+/* Restricts a LAV audio decoder instance to 16-bit integer output: 16-bit
+ * enabled, 24-bit, 32-bit, 32-bit float and unsigned 8-bit disabled, other
+ * formats left as they are. Returns 0, E_NOINTERFACE (nothing changed) for
+ * an object without the decoder's settings interface, -1 for a null decoder
+ * or after an exception. */
+FK_API int32_t LAV_AudioSet16BitOnly(IUnknown* audioDecoder);
+#endif /* DLL only */
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

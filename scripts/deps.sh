@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev googletest libbenchmark-dev
   g++-mingw-w64-x86-64-posix wine wine64
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libjpeg62-turbo-dev
   nasm dpkg-dev clang libclang-rt-14-dev
   libyuv-dev libopencv-dev libavfilter-dev libavutil-dev
