@@ -465,7 +465,8 @@ FK_API void GDIPDumpBitmapToArray(fk_gdiplus_bitmap* bitmap, uint8_t* dst);
 
 /* Each setter hands a copy of the structure to the effect's
  * SetAllParameters and returns its HRESULT unchanged; a value the effect
- * rejects is reported only through it. A null effect gives E_POINTER.
+ * rejects is reported only through it. A null effect gives E_POINTER, and
+ * a C++ exception thrown by the effect E_UNEXPECTED.
  * Chorus and flanger share one function (one address, two names), and so
  * do echo and distortion: their structures and methods have one layout. */
 FK_API HRESULT DirectSoundChorusSet(IDirectSoundFXChorus* effect, DSFXChorus params);

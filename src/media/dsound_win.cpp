@@ -16,7 +16,7 @@ static_assert(sizeof(DSFXI3DL2Reverb) == 48 && sizeof(DSFXParamEq) == 12 && size
 template <class Effect, class Params>
 HRESULT SetAllEffectParameters(Effect* effect, const Params& params) noexcept {
   if (effect == nullptr) return E_POINTER;
-  const Params copy = params;
+  Params copy = params;
   // The effect is the host's object; whatever it throws stays here.
   try {
     return effect->SetAllParameters(&copy);
