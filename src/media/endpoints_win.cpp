@@ -14,8 +14,6 @@
 namespace fk::media {
 namespace {
 
-constexpr CLSID kDeviceEnumeratorClass = {
-    0xbcde0395, 0xe52f, 0x467c, {0x8e, 0x3d, 0xc4, 0x57, 0x92, 0x91, 0x69, 0x2e}};
 constexpr PROPERTYKEY kFriendlyNameKey = {
     {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
 
@@ -155,8 +153,8 @@ class EndpointSource {
   // for a later call to try again.
   void Create() noexcept {
     ComPtr<IMMDeviceEnumerator> enumerator;
-    if (FAILED(
-            CreateComObject(kDeviceEnumeratorClass, CLSCTX_ALL, __uuidof(IMMDeviceEnumerator), enumerator)))
+    if (FAILED(CreateComObject(__uuidof(MMDeviceEnumerator), CLSCTX_ALL, __uuidof(IMMDeviceEnumerator),
+                               enumerator)))
       return;
     ComPtr<IMMDeviceCollection> collection;
     if (FAILED(enumerator->EnumAudioEndpoints(eRender, DEVICE_STATEMASK_ALL, collection.Put()))) return;
