@@ -32,4 +32,4 @@ else()
 endif()
 
 # Windows system libraries used by the media and still-image code.
-set(FK_WIN_LIBS gdiplus strmiids ole32 uuid)
+set(FK_WIN_LIBS gdiplus strmiids ole32 oleaut32 uuid propsys shlwapi ws2_32)

@@ -522,6 +522,76 @@ FK_API int32_t LAV_EnableAllFormats(IUnknown* splitter);
 FK_API int32_t LAV_AudioSet16BitOnly(IUnknown* audioDecoder);
 #endif /* DLL only */
 
+/* ------------------------------------------------------------------------ */
+/* Windows media utilities: DirectSound effects, audio endpoints, TCP test  */
+/* (DLL only)                                                               */
+/* ------------------------------------------------------------------------ */
+
+#if defined(_WIN32) /* DLL only */
+#include <devicetopology.h>
+#include <dsound.h>
+
+/* Each setter hands a copy of the structure to the effect's
+ * SetAllParameters and returns its HRESULT unchanged; a value the effect
+ * rejects is reported only through it. A null effect gives E_POINTER, and
+ * a C++ exception thrown by the effect E_UNEXPECTED.
+ * Chorus and flanger share one function (one address, two names), and so
+ * do echo and distortion: their structures and methods have one layout. */
+FK_API HRESULT DirectSoundChorusSet(IDirectSoundFXChorus* effect, DSFXChorus params);
+FK_API HRESULT DirectSoundFlangerSet(IDirectSoundFXFlanger* effect, DSFXFlanger params);
+FK_API HRESULT DirectSoundEchoSet(IDirectSoundFXEcho* effect, DSFXEcho params);
+FK_API HRESULT DirectSoundDistortionSet(IDirectSoundFXDistortion* effect, DSFXDistortion params);
+FK_API HRESULT DirectSoundCompressorSet(IDirectSoundFXCompressor* effect, DSFXCompressor params);
+FK_API HRESULT DirectSoundGargleSet(IDirectSoundFXGargle* effect, DSFXGargle params);
+FK_API HRESULT DirectSoundI3DL2ReverbSet(IDirectSoundFXI3DL2Reverb* effect, DSFXI3DL2Reverb params);
+FK_API HRESULT DirectSoundParamEQSet(IDirectSoundFXParamEq* effect, DSFXParamEq params);
+FK_API HRESULT DirectSoundWavesReverbSet(IDirectSoundFXWavesReverb* effect, DSFXWavesReverb params);
+
+/* One audio render endpoint: its display name (a BSTR the caller releases
+ * with SysFreeString; null when the name could not be read) and the jacks
+ * of the hardware connector behind it (at most 10 are kept; jackCount is
+ * the number stored). 296 bytes. */
+typedef struct AudioEndpointInfo {
+  BSTR friendlyName;
+  uint32_t jackCount;
+  KSJACK_DESCRIPTION jacks[10];
+  uint32_t padding; /* zero */
+} AudioEndpointInfo;
+
+/* The record MMDeviceUtils_GetList fills: 5,928 bytes; entries past count
+ * are zero. */
+typedef struct AudioEndpointList {
+  uint32_t count;
+  uint32_t padding; /* zero */
+  AudioEndpointInfo entries[20];
+} AudioEndpointList;
+
+/* Lists the render endpoints in every state (active, disabled, not
+ * present, unplugged), the first 20, or only those whose display name
+ * equals nameFilter (case-sensitive) when it is not null. COM must have
+ * been initialised on the calling thread: the device enumerator is created
+ * on the first call that can create it and kept until the library is
+ * unloaded. Every endpoint gets an entry, whether or not its name or jacks
+ * could be read. Returns the last HRESULT of the listing (0 for no
+ * endpoint), which may be a failure of one endpoint although the record is
+ * complete; -1 with *out all zero when out is null, the enumerator cannot
+ * be had or the listing throws. */
+FK_API HRESULT MMDeviceUtils_GetList(AudioEndpointList* out, const wchar_t* nameFilter);
+
+/* Resolves host and port (a name or numeric address, a port number or
+ * service name), tries the addresses in turn until one accepts a TCP
+ * connection and closes that connection at once without sending anything.
+ * Returns 1 when a connection was made and shut down cleanly, else 0 with
+ * one of these lines on the standard output stream:
+ *   "WSAStartup failed with error: <code>"
+ *   "getaddrinfo failed with error: <code>"
+ *   "socket failed with error: <code>"   (the last address got no socket)
+ *   "Unable to connect to server!"
+ *   "shutdown failed with error: <code>"
+ * A call blocks as long as the connection attempts take. */
+FK_API int32_t NetworkCheckTCPConnection(const wchar_t* host, const wchar_t* port);
+#endif /* DLL only */
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif
