@@ -290,8 +290,11 @@ FK_API void EffectPan(uint8_t* frame, int32_t width, int32_t height, uint8_t* sc
 /* The host's name for the image layer's rotation of 3-byte pixels: a source
  * point (x, y) goes to (x cos a + y sin a + xShift, -x sin a + y cos a +
  * yShift), a in degrees; only pixels of dstRoi whose source lies in srcRoi
- * are written. -8 null, -6 empty size or region, -11 non-finite angle, -22
- * unknown interpolation, 29 srcRoi outside the image. */
+ * are written, srcRoi clipped to the image and the part of dstRoi above or
+ * left of its image cut off. -8 null, -6 empty size or region, -11
+ * non-finite angle, -22 unknown interpolation, 29 srcRoi that does not meet
+ * the image (on any side) or dstRoi wholly above or left of its image;
+ * nothing is written then. */
 FK_API IppStatus kxippiRotate_8u_C3R(const uint8_t* src, IppiSize srcSize, int32_t srcStep,
                                      IppiRect srcRoi, uint8_t* dst, int32_t dstStep,
                                      IppiRect dstRoi, double angle, double xShift, double yShift,

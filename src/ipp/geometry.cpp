@@ -238,6 +238,22 @@ IppStatus PrepareResize(const Ipp8u* src, IppiSize srcSize, IppiRect srcRoi, con
   return ippStsNoErr;
 }
 
+IppStatus PrepareRotate(const Ipp8u* src, IppiSize srcSize, IppiRect srcRoi, const Ipp8u* dst,
+                        IppiRect dstRoi, double angle, double xShift, double yShift,
+                        int32_t interpolation, IppiRect* srcClipped, IppiRect* dstClipped) {
+  if (AnyNull(src, dst)) return ippStsNullPtrErr;
+  if (EmptySize(srcSize) || srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 ||
+      dstRoi.height < 1)
+    return ippStsSizeErr;
+  if (!std::isfinite(angle) || !std::isfinite(xShift) || !std::isfinite(yShift))
+    return ippStsAngleErr;
+  if (interpolation != ippNearest && interpolation != ippLinear && interpolation != ippCubic)
+    return ippStsInterpolationErr;
+  if (!ClipToImage(srcRoi, srcSize, srcClipped)) return ippStsWrongIntersectROI;
+  if (!ClipToImage(dstRoi, IppiSize{INT32_MAX, INT32_MAX}, dstClipped)) return ippStsWrongIntersectROI;
+  return ippStsNoErr;
+}
+
 }  // namespace fk::ipp::geometry
 
 namespace fk::ipp {
@@ -274,5 +290,15 @@ FK_TABLE(fk::ipp, ippiAddRotateShift, fk::ipp::geometry::AddRotateShift, fk::ipp
 FK_SIMD_TABLE(fk::ipp, ippiResizeSqrPixel_8u_C3R);
 FK_SIMD_TABLE(fk::ipp, ippiResizeSqrPixel_8u_C4R);
 FK_SIMD_TABLE(fk::ipp, ippiResizeYUV422_8u_C2R);
-FK_SIMD_TABLE(fk::ipp, ippiRotate_8u_C3R);
-FK_SIMD_TABLE(fk::ipp, ippiRotate_8u_C4R);
+// The rotations test their arguments and clip their regions once, for every
+// level, before the level's kernel runs.
+namespace simd = fk::simd;
+using fk::ipp::geometry::RotateEntry;
+FK_TABLE(fk::ipp, ippiRotate_8u_C3R, RotateEntry<simd::base::ippiRotate_8u_C3R>,
+         RotateEntry<simd::sse3::ippiRotate_8u_C3R>, RotateEntry<simd::ssse3::ippiRotate_8u_C3R>,
+         RotateEntry<simd::ssse3::ippiRotate_8u_C3R>, RotateEntry<simd::sse41::ippiRotate_8u_C3R>,
+         RotateEntry<simd::avx::ippiRotate_8u_C3R>, RotateEntry<simd::avx2::ippiRotate_8u_C3R>);
+FK_TABLE(fk::ipp, ippiRotate_8u_C4R, RotateEntry<simd::base::ippiRotate_8u_C4R>,
+         RotateEntry<simd::sse3::ippiRotate_8u_C4R>, RotateEntry<simd::ssse3::ippiRotate_8u_C4R>,
+         RotateEntry<simd::ssse3::ippiRotate_8u_C4R>, RotateEntry<simd::sse41::ippiRotate_8u_C4R>,
+         RotateEntry<simd::avx::ippiRotate_8u_C4R>, RotateEntry<simd::avx2::ippiRotate_8u_C4R>);

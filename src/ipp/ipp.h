@@ -75,6 +75,16 @@ FK_OPERATION(fk::ipp, ippsMalloc_32s, Ipp32s*, (int32_t n))
 FK_OPERATION(fk::ipp, ippiFree, void, (void* p))
 FK_OPERATION(fk::ipp, ippsFree, void, (void* p))
 
+namespace fk::ipp {
+// For tests: the blocks the allocators above have handed out and released
+// since load, in every thread. Not exported.
+struct AllocationCounts {
+  int64_t allocated;
+  int64_t released;
+};
+AllocationCounts AllocationCountsForTesting();
+}  // namespace fk::ipp
+
 // ---- copy -----------------------------------------------------------------
 FK_OPERATION(fk::ipp, ippiCopy_8u_C1R, IppStatus,
              (const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size))
@@ -199,10 +209,12 @@ FK_OPERATION(fk::ipp, ippiResizeYUV422_8u_C2R, IppStatus,
 // Rotation: a source point (x, y) goes to (x cos a + y sin a + xShift,
 // -x sin a + y cos a + yShift), a in degrees, y in rows from the buffer start.
 // Only destination pixels of dstRoi whose source position lies within srcRoi
-// are written. Multiples of 90 degrees use exact sines and cosines, so a
-// quarter turn moves whole pixels. Interpolation 1, 2 or 4. -8 null, -6 empty
-// size or region, -11 non-finite angle or shift, -22 unknown interpolation,
-// 29 srcRoi outside the image.
+// are written, srcRoi clipped to the image and the part of dstRoi above or
+// left of its image cut off. Multiples of 90 degrees use exact sines and
+// cosines, so a quarter turn moves whole pixels. Interpolation 1, 2 or 4. -8
+// null, -6 empty size or region, -11 non-finite angle or shift, -22 unknown
+// interpolation, 29 srcRoi that does not meet the image (on any side) or
+// dstRoi wholly above or left of it; nothing is written then.
 FK_OPERATION(fk::ipp, ippiRotate_8u_C3R, IppStatus,
              (const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi, Ipp8u* dst,
               int32_t dstStep, IppiRect dstRoi, double angle, double xShift, double yShift,
