@@ -1,5 +1,6 @@
 // Allocation of the layer: 64-byte aligned blocks, image rows padded to a
 // multiple of 64 bytes. Memory is not cleared.
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #if defined(_WIN32)
@@ -14,17 +15,22 @@ namespace {
 
 constexpr size_t kAlign = 64;
 
+std::atomic<int64_t> blocksAllocated{0}, blocksReleased{0};
+
 void* AlignedAlloc(uint64_t bytes) {
   if (bytes == 0 || bytes > uint64_t(PTRDIFF_MAX)) return nullptr;
 #if defined(_WIN32)
-  return _aligned_malloc(size_t(bytes), kAlign);
+  void* p = _aligned_malloc(size_t(bytes), kAlign);
 #else
   void* p = nullptr;
-  return posix_memalign(&p, kAlign, size_t(bytes)) == 0 ? p : nullptr;
+  if (posix_memalign(&p, kAlign, size_t(bytes)) != 0) p = nullptr;
 #endif
+  if (p != nullptr) blocksAllocated.fetch_add(1, std::memory_order_relaxed);
+  return p;
 }
 
 void AlignedFree(void* p) {
+  blocksReleased.fetch_add(1, std::memory_order_relaxed);
 #if defined(_WIN32)
   _aligned_free(p);
 #else
@@ -58,6 +64,11 @@ void Free(void* p) {
 }
 
 }  // namespace
+
+AllocationCounts AllocationCountsForTesting() {
+  return {blocksAllocated.load(std::memory_order_relaxed), blocksReleased.load(std::memory_order_relaxed)};
+}
+
 }  // namespace fk::ipp
 
 using namespace fk::ipp;
