@@ -239,14 +239,12 @@ IppStatus PrepareResize(const Ipp8u* src, IppiSize srcSize, IppiRect srcRoi, con
 }
 
 IppStatus PrepareRotate(const Ipp8u* src, IppiSize srcSize, IppiRect srcRoi, const Ipp8u* dst,
-                        IppiRect dstRoi, double angle, double xShift, double yShift,
-                        int32_t interpolation, IppiRect* srcClipped, IppiRect* dstClipped) {
+                        IppiRect dstRoi, double angle, double xShift, double yShift, int32_t interpolation,
+                        IppiRect* srcClipped, IppiRect* dstClipped) {
   if (AnyNull(src, dst)) return ippStsNullPtrErr;
-  if (EmptySize(srcSize) || srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 ||
-      dstRoi.height < 1)
+  if (EmptySize(srcSize) || srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 || dstRoi.height < 1)
     return ippStsSizeErr;
-  if (!std::isfinite(angle) || !std::isfinite(xShift) || !std::isfinite(yShift))
-    return ippStsAngleErr;
+  if (!std::isfinite(angle) || !std::isfinite(xShift) || !std::isfinite(yShift)) return ippStsAngleErr;
   if (interpolation != ippNearest && interpolation != ippLinear && interpolation != ippCubic)
     return ippStsInterpolationErr;
   if (!ClipToImage(srcRoi, srcSize, srcClipped)) return ippStsWrongIntersectROI;

@@ -66,18 +66,18 @@ bool ClipToImage(IppiRect roi, IppiSize size, IppiRect* out);
 // its part above or left of the image (the destination's extent is not
 // known). Returns the status to report; the kernel runs only when it is 0.
 IppStatus PrepareRotate(const Ipp8u* src, IppiSize srcSize, IppiRect srcRoi, const Ipp8u* dst,
-                        IppiRect dstRoi, double angle, double xShift, double yShift,
-                        int32_t interpolation, IppiRect* srcClipped, IppiRect* dstClipped);
+                        IppiRect dstRoi, double angle, double xShift, double yShift, int32_t interpolation,
+                        IppiRect* srcClipped, IppiRect* dstClipped);
 
 // The entry of a rotation table for one target's kernel: the tests, shared
 // by every level, then the kernel on the clipped regions.
 template <sig::ippiRotate_8u_C3R* Kernel>
-IppStatus RotateEntry(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
-                      Ipp8u* dst, int32_t dstStep, IppiRect dstRoi, double angle, double xShift,
-                      double yShift, int32_t interpolation) {
+IppStatus RotateEntry(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi, Ipp8u* dst,
+                      int32_t dstStep, IppiRect dstRoi, double angle, double xShift, double yShift,
+                      int32_t interpolation) {
   IppiRect s, d;
-  const IppStatus status = PrepareRotate(src, srcSize, srcRoi, dst, dstRoi, angle, xShift, yShift,
-                                         interpolation, &s, &d);
+  const IppStatus status =
+      PrepareRotate(src, srcSize, srcRoi, dst, dstRoi, angle, xShift, yShift, interpolation, &s, &d);
   if (status != ippStsNoErr) return status;
   return Kernel(src, srcSize, srcStep, s, dst, dstStep, d, angle, xShift, yShift, interpolation);
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ipp/ipp.h"
-#include "ipp/ipp.h"
 #include "support/frames.h"
 
 namespace fk::ipp {
@@ -43,8 +42,8 @@ Resized Resize(const std::vector<uint8_t>& src, IppiSize s, IppiSize d, int32_t 
     GuardedBuffer work(size_t(BufSize(sr, dr, channels, interpolation)));
     auto fn = channels == 3 ? &ippiResizeSqrPixel_8u_C3R : &ippiResizeSqrPixel_8u_C4R;
     const IppStatus st = (*fn)(in.data(), s, s.width * channels, sr, out.data(), d.width * channels, dr,
-                            double(d.width) / s.width, double(d.height) / s.height, xShift, yShift,
-                            interpolation, work.data());
+                               double(d.width) / s.width, double(d.height) / s.height, xShift, yShift,
+                               interpolation, work.data());
     EXPECT_TRUE(in.Intact() && out.Intact() && work.Intact());
     EXPECT_EQ(in.bytes(), src) << "the source is read only";
     if (level == 0) {
@@ -125,10 +124,10 @@ TEST(ResizeSqrPixel, StatusesInOrderAndNothingWritten) {
     for (const Case& c : cases) {
       for (int channels : {3, 4}) {
         auto fn = channels == 3 ? &ippiResizeSqrPixel_8u_C3R : &ippiResizeSqrPixel_8u_C4R;
-        EXPECT_EQ((*fn)(c.nullSrc ? nullptr : src.data(), c.size, 32, c.srcRoi,
-                     c.nullDst ? nullptr : dst.data(), 32, c.dstRoi, c.fx, c.fy, 0, 0,
-                     c.interpolation, c.nullBuf ? nullptr : buf.data()),
-                  c.expected)
+        EXPECT_EQ(
+            (*fn)(c.nullSrc ? nullptr : src.data(), c.size, 32, c.srcRoi, c.nullDst ? nullptr : dst.data(),
+                  32, c.dstRoi, c.fx, c.fy, 0, 0, c.interpolation, c.nullBuf ? nullptr : buf.data()),
+            c.expected)
             << c.what << " C" << channels;
         EXPECT_EQ(dst, std::vector<uint8_t>(dst.size(), 9)) << c.what;
       }
@@ -216,26 +215,26 @@ TEST(ResizeSqrPixel, RegionsAreHonoured) {
   const IppiSize s{12, 8};
   const auto src = test::RandomBytes(size_t(s.width) * s.height * 3, 5);
   ForEachCpuLevel([&](int) {
-  std::vector<uint8_t> dst(10 * 6 * 3, 0x33);
-  const IppiRect dr{2, 1, 6, 4};
-  std::vector<uint8_t> buf(size_t(BufSize({0, 0, 12, 8}, dr, 3, ippCubic)));
-  ASSERT_EQ(ippiResizeSqrPixel_8u_C3R(src.data(), s, 36, {0, 0, 12, 8}, dst.data(), 30, dr, 0.5,
-                                      0.5, 0, 0, ippCubic, buf.data()),
-            ippStsNoErr);
-  // Written: the region's pixels whose centre maps inside the source,
-  // (x + 0.5) / 0.5 < 12 and (y + 0.5) / 0.5 < 8.
-  int32_t written = 0;
-  for (int32_t y = 0; y < 6; ++y)
-    for (int32_t x = 0; x < 10; ++x) {
-      const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
-      const uint8_t* p = &dst[(size_t(y) * 10 + x) * 3];
-      const bool untouched = p[0] == 0x33 && p[1] == 0x33 && p[2] == 0x33;
-      if (!inside) {
-        ASSERT_TRUE(untouched) << x << "," << y;
+    std::vector<uint8_t> dst(10 * 6 * 3, 0x33);
+    const IppiRect dr{2, 1, 6, 4};
+    std::vector<uint8_t> buf(size_t(BufSize({0, 0, 12, 8}, dr, 3, ippCubic)));
+    ASSERT_EQ(ippiResizeSqrPixel_8u_C3R(src.data(), s, 36, {0, 0, 12, 8}, dst.data(), 30, dr, 0.5, 0.5, 0, 0,
+                                        ippCubic, buf.data()),
+              ippStsNoErr);
+    // Written: the region's pixels whose centre maps inside the source,
+    // (x + 0.5) / 0.5 < 12 and (y + 0.5) / 0.5 < 8.
+    int32_t written = 0;
+    for (int32_t y = 0; y < 6; ++y)
+      for (int32_t x = 0; x < 10; ++x) {
+        const bool inside = x >= 2 && x < 6 && y >= 1 && y < 4;
+        const uint8_t* p = &dst[(size_t(y) * 10 + x) * 3];
+        const bool untouched = p[0] == 0x33 && p[1] == 0x33 && p[2] == 0x33;
+        if (!inside) {
+          ASSERT_TRUE(untouched) << x << "," << y;
+        }
+        written += inside && !untouched;
       }
-      written += inside && !untouched;
-    }
-  EXPECT_GE(written, 10);
+    EXPECT_GE(written, 10);
   });
 }
 
@@ -337,7 +336,8 @@ TEST(ResizeSqrPixel, SteepRampStaysOnItsLine) {
             for (int c = 0; c < channels; ++c) {
               const double expected = c % 2 ? kTop - line : line;
               ASSERT_NEAR(at(r.bytes, d, k, p, c), expected, 1.0)
-                  << (vertical ? "column " : "row ") << k << " at " << p << " mode " << mode << " C" << channels;
+                  << (vertical ? "column " : "row ") << k << " at " << p << " mode " << mode << " C"
+                  << channels;
             }
           }
         EXPECT_GT(checked, 4 * kLines);
@@ -359,10 +359,10 @@ TEST(ResizeSqrPixel, LanczosImpulseResponsesToTheByte) {
        {64, 64, 64, 64, 65, 69, 42, 64, 205, 242, 104, 36, 64, 67, 64, 64, 64, 64, 64, 64},
        {64, 64, 64, 64, 64, 64, 63, 64, 73, 51, 4, 17, 64, 71, 62, 64, 64, 64, 64, 64}},
       {31,
-       {64, 64, 64, 64, 64, 64, 64, 67, 69, 55, 36, 57, 138, 231, 251, 181, 85, 38, 46, 66, 69, 65, 64, 64, 64, 64,
-        64, 64, 64, 64, 64},
-       {64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 62, 63, 70, 73, 57, 25, 1, 8, 39, 66, 73, 67, 62, 63, 64, 64, 64,
-        64, 64, 64, 64}},
+       {64, 64, 64, 64, 64, 64, 64, 67, 69, 55, 36, 57, 138, 231, 251, 181,
+        85, 38, 46, 66, 69, 65, 64, 64, 64, 64, 64, 64, 64,  64,  64},
+       {64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 62, 63, 70, 73, 57, 25,
+        1,  8,  39, 66, 73, 67, 62, 63, 64, 64, 64, 64, 64, 64, 64}},
   };
   constexpr int32_t kLength = 12;
   std::vector<double> up(kLength, 64), down(kLength, 64);
@@ -404,27 +404,19 @@ TEST(ResizeSqrPixel, ExactBytesOfEveryInterpolation) {
     IppiSize d;
     uint32_t digest;
   } cases[] = {
-      {3, ippNearest, {61, 41}, 0x465c0aaa},
-      {3, ippLinear, {61, 41}, 0x60ac53fa},
-      {3, ippCubic, {61, 41}, 0x2e9adc88},
-      {3, ippLanczos, {61, 41}, 0x18e889b8},
-      {3, ippNearest, {29, 17}, 0x49dedab5},
-      {3, ippLinear, {29, 17}, 0x707955fb},
-      {3, ippCubic, {29, 17}, 0x18276905},
-      {3, ippLanczos, {29, 17}, 0x3975c632},
-      {4, ippNearest, {61, 41}, 0x9ff20603},
-      {4, ippLinear, {61, 41}, 0x0981b755},
-      {4, ippCubic, {61, 41}, 0x75fbf32b},
-      {4, ippLanczos, {61, 41}, 0x3efa76fe},
-      {4, ippNearest, {29, 17}, 0x178fbd64},
-      {4, ippLinear, {29, 17}, 0x1cdc7a8d},
-      {4, ippCubic, {29, 17}, 0x7c900ce1},
-      {4, ippLanczos, {29, 17}, 0x421e897f},
+      {3, ippNearest, {61, 41}, 0x465c0aaa}, {3, ippLinear, {61, 41}, 0x60ac53fa},
+      {3, ippCubic, {61, 41}, 0x2e9adc88},   {3, ippLanczos, {61, 41}, 0x18e889b8},
+      {3, ippNearest, {29, 17}, 0x49dedab5}, {3, ippLinear, {29, 17}, 0x707955fb},
+      {3, ippCubic, {29, 17}, 0x18276905},   {3, ippLanczos, {29, 17}, 0x3975c632},
+      {4, ippNearest, {61, 41}, 0x9ff20603}, {4, ippLinear, {61, 41}, 0x0981b755},
+      {4, ippCubic, {61, 41}, 0x75fbf32b},   {4, ippLanczos, {61, 41}, 0x3efa76fe},
+      {4, ippNearest, {29, 17}, 0x178fbd64}, {4, ippLinear, {29, 17}, 0x1cdc7a8d},
+      {4, ippCubic, {29, 17}, 0x7c900ce1},   {4, ippLanczos, {29, 17}, 0x421e897f},
   };
   const IppiSize s{37, 23};
   for (const Case& c : cases) {
-    const Resized r = Resize(test::RandomBytes(size_t(s.width) * s.height * c.channels, 2024), s, c.d,
-                             c.channels, c.mode);
+    const Resized r =
+        Resize(test::RandomBytes(size_t(s.width) * s.height * c.channels, 2024), s, c.d, c.channels, c.mode);
     ASSERT_EQ(r.status, ippStsNoErr);
     uint32_t digest = 2166136261u;
     for (uint8_t b : r.bytes) digest = (digest ^ b) * 16777619u;
@@ -450,7 +442,8 @@ TEST(ResizeSqrPixel, StepClampsToExactlyZeroAnd255InTheRowTails) {
         std::vector<uint8_t> src(size_t(s.width) * s.height * 3);
         for (int32_t y = 0; y < s.height; ++y)
           for (int32_t x = 0; x < s.width; ++x)
-            for (int c = 0; c < 3; ++c) src[(size_t(y) * s.width + x) * 3 + c] = uint8_t(step[vertical ? y : x]);
+            for (int c = 0; c < 3; ++c)
+              src[(size_t(y) * s.width + x) * 3 + c] = uint8_t(step[vertical ? y : x]);
         const Resized r = Resize(src, s, d, 3, mode);
         ASSERT_EQ(r.status, ippStsNoErr);
         int32_t clamped = 0;
@@ -460,8 +453,9 @@ TEST(ResizeSqrPixel, StepClampsToExactlyZeroAnd255InTheRowTails) {
             for (int c = 0; c < 3; ++c) {
               const int32_t x = vertical ? q : p, y = vertical ? p : q;
               const uint8_t got = r.bytes[(size_t(y) * d.width + x) * 3 + c];
-              const auto where = ::testing::Message() << "mode " << mode << " width " << width
-                                                      << (vertical ? " row " : " column ") << p << " at " << q;
+              const auto where = ::testing::Message()
+                                 << "mode " << mode << " width " << width << (vertical ? " row " : " column ")
+                                 << p << " at " << q;
               if (ref < -1) {
                 ASSERT_EQ(got, 0) << where;
               } else if (ref > 256) {
@@ -495,30 +489,80 @@ TEST(Rotate, StatusesAndClippedRegions) {
       {"null destination", false, true, size, whole, whole, 10, 2, ippStsNullPtrErr},
       {"empty image", false, false, {0, 8}, whole, whole, 10, 2, ippStsSizeErr},
       {"empty source region", false, false, size, {0, 0, 0, 8}, whole, 10, 2, ippStsSizeErr},
-      {"empty source region left of the image", false, false, size, {-9, 0, 0, 8}, whole, 10, 2, ippStsSizeErr},
+      {"empty source region left of the image",
+       false,
+       false,
+       size,
+       {-9, 0, 0, 8},
+       whole,
+       10,
+       2,
+       ippStsSizeErr},
       {"empty destination region", false, false, size, whole, {0, 0, 8, -1}, 10, 2, ippStsSizeErr},
       {"NaN angle", false, false, size, whole, whole, nan, 2, ippStsAngleErr},
       {"infinite angle", false, false, size, whole, whole, HUGE_VAL, 2, ippStsAngleErr},
       {"unknown interpolation", false, false, size, whole, whole, 10, 16, ippStsInterpolationErr},
-      {"source region right of and below the image", false, false, size, {9, 9, 2, 2}, whole, 10, 2,
+      {"source region right of and below the image",
+       false,
+       false,
+       size,
+       {9, 9, 2, 2},
+       whole,
+       10,
+       2,
        ippStsWrongIntersectROI},
-      {"source region left of the image", false, false, size, {-20, 0, 4, 8}, whole, 10, 2,
+      {"source region left of the image",
+       false,
+       false,
+       size,
+       {-20, 0, 4, 8},
+       whole,
+       10,
+       2,
        ippStsWrongIntersectROI},
-      {"source region above the image", false, false, size, {0, -8, 8, 8}, whole, 10, 2,
+      {"source region above the image",
+       false,
+       false,
+       size,
+       {0, -8, 8, 8},
+       whole,
+       10,
+       2,
        ippStsWrongIntersectROI},
-      {"source region ending at the origin", false, false, size, {-4, -4, 4, 4}, whole, 10, 2,
+      {"source region ending at the origin",
+       false,
+       false,
+       size,
+       {-4, -4, 4, 4},
+       whole,
+       10,
+       2,
        ippStsWrongIntersectROI},
-      {"source region at INT32_MIN", false, false, size, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, whole, 10,
-       2, ippStsWrongIntersectROI},
-      {"destination region above and left of the image", false, false, size, whole, {-8, -8, 8, 8}, 10, 2,
+      {"source region at INT32_MIN",
+       false,
+       false,
+       size,
+       {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+       whole,
+       10,
+       2,
+       ippStsWrongIntersectROI},
+      {"destination region above and left of the image",
+       false,
+       false,
+       size,
+       whole,
+       {-8, -8, 8, 8},
+       10,
+       2,
        ippStsWrongIntersectROI},
   };
   ForEachCpuLevel([&](int) {
     for (const Case& c : cases)
       for (auto fn : {&ippiRotate_8u_C3R, &ippiRotate_8u_C4R}) {
         std::vector<uint8_t> src(8 * 8 * 4, 1), dst(8 * 8 * 4, 9);
-        EXPECT_EQ((*fn)(c.nullSrc ? nullptr : src.data(), c.size, 32, c.srcRoi, c.nullDst ? nullptr : dst.data(), 32,
-                        c.dstRoi, c.angle, 0, 0, c.interpolation),
+        EXPECT_EQ((*fn)(c.nullSrc ? nullptr : src.data(), c.size, 32, c.srcRoi,
+                        c.nullDst ? nullptr : dst.data(), 32, c.dstRoi, c.angle, 0, 0, c.interpolation),
                   c.expected)
             << c.what;
         EXPECT_EQ(dst, std::vector<uint8_t>(dst.size(), 9)) << c.what << ": nothing written";
@@ -541,8 +585,9 @@ TEST(Rotate, StatusesAndClippedRegions) {
   ForEachCpuLevel([&](int) {
     for (const Clip& c : clips) {
       std::vector<uint8_t> a(8 * 8 * 3, 9), b(8 * 8 * 3, 9);
-      ASSERT_EQ(ippiRotate_8u_C3R(src.data(), size, 24, c.srcRoi, a.data(), 24, c.dstRoi, 90, 0, 8, ippNearest),
-                ippStsNoErr);
+      ASSERT_EQ(
+          ippiRotate_8u_C3R(src.data(), size, 24, c.srcRoi, a.data(), 24, c.dstRoi, 90, 0, 8, ippNearest),
+          ippStsNoErr);
       ASSERT_EQ(ippiRotate_8u_C3R(src.data(), size, 24, c.srcClipped, b.data(), 24, c.dstClipped, 90, 0, 8,
                                   ippNearest),
                 ippStsNoErr);
@@ -561,37 +606,43 @@ TEST(Rotate, QuarterTurnsAboutTheCentreAreExact) {
     int32_t quarter;  // 1 = 90 degrees
   } turns[] = {{90, 1}, {180, 2}, {270, 3}, {-90, 3}, {450, 1}, {-180, 2}};
   ForEachCpuLevel([&](int) {
-  for (const Turn& t : turns)
-    for (int32_t mode : {ippNearest, ippLinear, ippCubic}) {
-      double xs = 0, ys = 0;
-      ASSERT_EQ(ippiAddRotateShift(w * 0.5, h * 0.5, t.angle, &xs, &ys), ippStsNoErr);
-      GuardedBuffer dst(size_t(w) * h * 3, 0xEE);
-      ASSERT_EQ(ippiRotate_8u_C3R(src.data(), {w, h}, w * 3, {0, 0, w, h}, dst.data(), w * 3,
-                                  {0, 0, w, h}, t.angle, xs, ys, mode),
-                ippStsNoErr);
-      ASSERT_TRUE(dst.Intact());
-      for (int32_t Y = 0; Y < h; ++Y)
-        for (int32_t X = 0; X < w; ++X) {
-          // Inverse of the turn about (w/2, h/2) on pixel centres.
-          const double dx = X + 0.5 - w * 0.5, dy = Y + 0.5 - h * 0.5;
-          double u = 0, v = 0;
-          switch (t.quarter) {
-            case 1: u = -dy, v = dx; break;
-            case 2: u = -dx, v = -dy; break;
-            case 3: u = dy, v = -dx; break;
+    for (const Turn& t : turns)
+      for (int32_t mode : {ippNearest, ippLinear, ippCubic}) {
+        double xs = 0, ys = 0;
+        ASSERT_EQ(ippiAddRotateShift(w * 0.5, h * 0.5, t.angle, &xs, &ys), ippStsNoErr);
+        GuardedBuffer dst(size_t(w) * h * 3, 0xEE);
+        ASSERT_EQ(ippiRotate_8u_C3R(src.data(), {w, h}, w * 3, {0, 0, w, h}, dst.data(), w * 3, {0, 0, w, h},
+                                    t.angle, xs, ys, mode),
+                  ippStsNoErr);
+        ASSERT_TRUE(dst.Intact());
+        for (int32_t Y = 0; Y < h; ++Y)
+          for (int32_t X = 0; X < w; ++X) {
+            // Inverse of the turn about (w/2, h/2) on pixel centres.
+            const double dx = X + 0.5 - w * 0.5, dy = Y + 0.5 - h * 0.5;
+            double u = 0, v = 0;
+            switch (t.quarter) {
+              case 1:
+                u = -dy, v = dx;
+                break;
+              case 2:
+                u = -dx, v = -dy;
+                break;
+              case 3:
+                u = dy, v = -dx;
+                break;
+            }
+            const double sx = u + w * 0.5 - 0.5, sy = v + h * 0.5 - 0.5;
+            const bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
+            for (int c = 0; c < 3; ++c) {
+              const uint8_t got = dst[(size_t(Y) * w + X) * 3 + c];
+              if (inside)
+                ASSERT_EQ(got, src[(size_t(sy) * w + size_t(sx)) * 3 + c])
+                    << t.angle << " mode " << mode << " at " << X << "," << Y;
+              else
+                ASSERT_EQ(got, 0xEE) << t.angle << " leaves " << X << "," << Y;
+            }
           }
-          const double sx = u + w * 0.5 - 0.5, sy = v + h * 0.5 - 0.5;
-          const bool inside = sx >= 0 && sx < w && sy >= 0 && sy < h;
-          for (int c = 0; c < 3; ++c) {
-            const uint8_t got = dst[(size_t(Y) * w + X) * 3 + c];
-            if (inside)
-              ASSERT_EQ(got, src[(size_t(sy) * w + size_t(sx)) * 3 + c])
-                  << t.angle << " mode " << mode << " at " << X << "," << Y;
-            else
-              ASSERT_EQ(got, 0xEE) << t.angle << " leaves " << X << "," << Y;
-          }
-        }
-    }
+      }
   });
 }
 
@@ -600,22 +651,22 @@ TEST(Rotate, UniformImageAndUntouchedCorners) {
   std::vector<uint8_t> src(size_t(w) * h * 4);
   for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t(10 + 60 * (i % 4));
   ForEachCpuLevel([&](int) {
-  for (int32_t mode : {ippNearest, ippLinear, ippCubic}) {
-    double xs = 0, ys = 0;
-    ippiAddRotateShift(w * 0.5, h * 0.5, 45, &xs, &ys);
-    GuardedBuffer dst(src.size(), 0xEE);
-    ASSERT_EQ(ippiRotate_8u_C4R(src.data(), {w, h}, w * 4, {0, 0, w, h}, dst.data(), w * 4,
-                                {0, 0, w, h}, 45, xs, ys, mode),
-              ippStsNoErr);
-    ASSERT_TRUE(dst.Intact());
-    EXPECT_EQ(dst[0], 0xEE) << "the corner has no source";
-    const size_t centre = (size_t(h / 2) * w + w / 2) * 4;
-    for (size_t i = 0; i < src.size(); i += 4) {
-      if (dst[i] == 0xEE && dst[i + 1] == 0xEE) continue;
-      for (int c = 0; c < 4; ++c) ASSERT_EQ(dst[i + c], uint8_t(10 + 60 * c)) << i;
+    for (int32_t mode : {ippNearest, ippLinear, ippCubic}) {
+      double xs = 0, ys = 0;
+      ippiAddRotateShift(w * 0.5, h * 0.5, 45, &xs, &ys);
+      GuardedBuffer dst(src.size(), 0xEE);
+      ASSERT_EQ(ippiRotate_8u_C4R(src.data(), {w, h}, w * 4, {0, 0, w, h}, dst.data(), w * 4, {0, 0, w, h},
+                                  45, xs, ys, mode),
+                ippStsNoErr);
+      ASSERT_TRUE(dst.Intact());
+      EXPECT_EQ(dst[0], 0xEE) << "the corner has no source";
+      const size_t centre = (size_t(h / 2) * w + w / 2) * 4;
+      for (size_t i = 0; i < src.size(); i += 4) {
+        if (dst[i] == 0xEE && dst[i + 1] == 0xEE) continue;
+        for (int c = 0; c < 4; ++c) ASSERT_EQ(dst[i + c], uint8_t(10 + 60 * c)) << i;
+      }
+      EXPECT_EQ(dst[centre], 10);
     }
-    EXPECT_EQ(dst[centre], 10);
-  }
   });
 }
 
@@ -648,30 +699,36 @@ TEST(ResizeYUV422, StatusesIdentityAndDoubling) {
   const int32_t w = 8, h = 4;
   const auto src = test::RandomBytes(size_t(w) * h * 2, 8);
   ForEachCpuLevel([&](int) {
-  std::vector<uint8_t> dst(size_t(w) * h * 2 * 4, 0x11);
-  const IppiRect whole{0, 0, w, h};
-  EXPECT_EQ(ippiResizeYUV422_8u_C2R(nullptr, {w, h}, 16, whole, dst.data(), 16, {w, h}, 1, 1, 1), ippStsNullPtrErr);
-  EXPECT_EQ(ippiResizeYUV422_8u_C2R(src.data(), {w, h}, 16, whole, dst.data(), 16, {7, h}, 1, 1, 1), ippStsSizeErr);
-  EXPECT_EQ(ippiResizeYUV422_8u_C2R(src.data(), {w, h}, 16, whole, dst.data(), 16, {w, 0}, 1, 1, 1), ippStsSizeErr);
-  EXPECT_EQ(ippiResizeYUV422_8u_C2R(src.data(), {w, h}, 16, whole, dst.data(), 16, {w, h}, 0, 1, 1), ippStsResizeFactorErr);
-  EXPECT_EQ(ippiResizeYUV422_8u_C2R(src.data(), {w, h}, 16, whole, dst.data(), 16, {w, h}, 1, 1, 2), ippStsInterpolationErr);
-  EXPECT_EQ(dst, std::vector<uint8_t>(dst.size(), 0x11));
+    std::vector<uint8_t> dst(size_t(w) * h * 2 * 4, 0x11);
+    const IppiRect whole{0, 0, w, h};
+    EXPECT_EQ(ippiResizeYUV422_8u_C2R(nullptr, {w, h}, 16, whole, dst.data(), 16, {w, h}, 1, 1, 1),
+              ippStsNullPtrErr);
+    EXPECT_EQ(ippiResizeYUV422_8u_C2R(src.data(), {w, h}, 16, whole, dst.data(), 16, {7, h}, 1, 1, 1),
+              ippStsSizeErr);
+    EXPECT_EQ(ippiResizeYUV422_8u_C2R(src.data(), {w, h}, 16, whole, dst.data(), 16, {w, 0}, 1, 1, 1),
+              ippStsSizeErr);
+    EXPECT_EQ(ippiResizeYUV422_8u_C2R(src.data(), {w, h}, 16, whole, dst.data(), 16, {w, h}, 0, 1, 1),
+              ippStsResizeFactorErr);
+    EXPECT_EQ(ippiResizeYUV422_8u_C2R(src.data(), {w, h}, 16, whole, dst.data(), 16, {w, h}, 1, 1, 2),
+              ippStsInterpolationErr);
+    EXPECT_EQ(dst, std::vector<uint8_t>(dst.size(), 0x11));
 
-  ASSERT_EQ(ippiResizeYUV422_8u_C2R(src.data(), {w, h}, 16, whole, dst.data(), 16, {w, h}, 1, 1, 1), ippStsNoErr);
-  EXPECT_EQ(std::vector<uint8_t>(dst.begin(), dst.begin() + src.size()), src);
+    ASSERT_EQ(ippiResizeYUV422_8u_C2R(src.data(), {w, h}, 16, whole, dst.data(), 16, {w, h}, 1, 1, 1),
+              ippStsNoErr);
+    EXPECT_EQ(std::vector<uint8_t>(dst.begin(), dst.begin() + src.size()), src);
 
-  ASSERT_EQ(ippiResizeYUV422_8u_C2R(src.data(), {w, h}, 16, whole, dst.data(), 32, {2 * w, 2 * h}, 2, 2, 1),
-            ippStsNoErr);
-  for (int32_t y = 0; y < 2 * h; ++y)
-    for (int32_t x = 0; x < 2 * w; ++x) {
-      const uint8_t* s = &src[size_t(y / 2) * 16];
-      const uint8_t* d = &dst[size_t(y) * 32];
-      ASSERT_EQ(d[2 * x], s[2 * (x / 2)]) << "luma " << x << "," << y;
-      // Destination pair x/2 has its centre at source pixel x/2 + 0.5: the
-      // chroma of source pair (x / 2) / 2.
-      const int32_t pair = (x / 2) / 2 * 2;
-      ASSERT_EQ(d[2 * x + 1], s[2 * pair + 1 + ((x & 1) ? 2 : 0)]) << "chroma " << x << "," << y;
-    }
+    ASSERT_EQ(ippiResizeYUV422_8u_C2R(src.data(), {w, h}, 16, whole, dst.data(), 32, {2 * w, 2 * h}, 2, 2, 1),
+              ippStsNoErr);
+    for (int32_t y = 0; y < 2 * h; ++y)
+      for (int32_t x = 0; x < 2 * w; ++x) {
+        const uint8_t* s = &src[size_t(y / 2) * 16];
+        const uint8_t* d = &dst[size_t(y) * 32];
+        ASSERT_EQ(d[2 * x], s[2 * (x / 2)]) << "luma " << x << "," << y;
+        // Destination pair x/2 has its centre at source pixel x/2 + 0.5: the
+        // chroma of source pair (x / 2) / 2.
+        const int32_t pair = (x / 2) / 2 * 2;
+        ASSERT_EQ(d[2 * x + 1], s[2 * pair + 1 + ((x & 1) ? 2 : 0)]) << "chroma " << x << "," << y;
+      }
   });
 }
 
