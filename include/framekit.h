@@ -239,7 +239,8 @@ FK_API void Draw_RGB24_TraspChange(uint8_t* frame, int32_t width, int32_t height
  * is reused while the size it needs stays the same, otherwise released and
  * replaced (pointer and size stored back). Release it with kxippiFree.
  * Returns the resize status (-8 null frame or failed allocation, -6 empty
- * size). */
+ * size or a width whose row step int32 cannot hold); a refused call leaves
+ * the buffer as it is. */
 FK_API IppStatus ResizeRGB24(uint8_t* src, int32_t srcWidth, int32_t srcHeight, uint8_t* dst,
                              int32_t dstWidth, int32_t dstHeight, int32_t mode, void** workBuffer,
                              int32_t* workSize);
@@ -253,7 +254,9 @@ FK_API IppStatus ResizeYUY2(const uint8_t* src, uint8_t* dst, int32_t srcWidth, 
  * is copied into dst; outside the rectangle dst gets work's previous bytes.
  * The source is left cleared to zero. The work buffer is used when its size
  * is the one needed, otherwise a buffer of the function's own is used for
- * the call; the caller's buffer is never released. */
+ * the call; the caller's buffer is never released. A NULL srcRect, or one
+ * whose width or height int32 cannot hold, does nothing (the source is not
+ * cleared). */
 FK_API void ResizeRGB32LB(uint8_t* src, IppiSize srcSize, const RECT* srcRect, uint8_t* dst,
                           uint8_t* work, IppiSize dstSize, int32_t interpolation,
                           void* workBuffer, int32_t workSize);
@@ -264,7 +267,8 @@ FK_API void ResizeRGB32LB(uint8_t* src, IppiSize srcSize, const RECT* srcRect, u
  * *workSize is the size needed; otherwise a buffer of their own, released
  * before they return. The caller's buffer is never released; a NULL buffer
  * gets the size needed written to *workSize. A step that fails leaves the
- * frame unchanged. */
+ * frame unchanged; a width or height below 1 touches nothing, the scratch
+ * included. */
 
 /* Rotates an RGB24 frame by angle degrees about its centre (corners black);
  * with fit set, 90 and 270 are exact quarter turns stretched back to the
@@ -360,8 +364,9 @@ typedef struct DenoiseCASTReserved {
 
 /* CAST spatio-temporal denoising of `current` against `previous` (same
  * layout and row step; may be null), both at row step `step` (at least
- * 3*width). The plane is cut into blocks of 4 bytes by 4 rows: a block in
- * which no byte differs from the previous frame by more than 16 becomes
+ * 3*width: a smaller step, a negative one included, does nothing). The
+ * plane is cut into blocks of 4 bytes by 4 rows: a block in which no byte
+ * differs from the previous frame by more than 16 becomes
  * (64*current + 192*previous + 128) >> 8; every other block, and every block
  * when `previous` is null, takes the 3x3 mean of the neighbouring bytes that
  * differ from the centre by less than 12, with the centre weighted 16/256. */

@@ -19,9 +19,12 @@ using namespace fk;
 // holds one. When a scratch allocation fails the frame is left as it was.
 extern "C" FK_API void EffectDenoiseCAST(uint8_t* current, const uint8_t* previous, int32_t width,
                                          int32_t height, int32_t step, DenoiseCASTReserved) {
+  const PlaneView plane = PlaneWithStep(current, width, height, step);
+  // Rows that overlap (a negative step included) are refused as the image
+  // layer refuses a bad step: nothing is read or written.
+  if (step < plane.size.width) return;
   IppiDenoiseCAST params;
   ippiFilterDenoiseCASTInit(&params);
-  const PlaneView plane = PlaneWithStep(current, width, height, step);
   int32_t scratchStep = 0, mapStep = 0;
   uint8_t* scratch = denoise::ScratchImageC3(width, height, &scratchStep);
   uint8_t* map = denoise::ScratchImageC1(plane.size.width, height, &mapStep);

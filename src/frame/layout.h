@@ -25,10 +25,11 @@ constexpr int32_t DibStride(int32_t bits) { return ((bits + 31) / 32) * 4; }
 constexpr int32_t PackedStride(int32_t n) { return n; }
 
 // True when the aligned row step of `width` pixels of `bytesPerPixel` bytes
-// is representable: the int32 formulas above are only used then, so that no
-// product overflows for absurd widths.
+// is representable, for widths of either sign: the int32 formulas above are
+// only used then, so that no product overflows for absurd widths.
 constexpr bool RowStepFits(int32_t width, int32_t bytesPerPixel) {
-  return int64_t(width) * bytesPerPixel + 4 <= int64_t(INT32_MAX);
+  const int64_t n = int64_t(width) * bytesPerPixel;
+  return n >= -int64_t(INT32_MAX) && n + 4 <= int64_t(INT32_MAX);
 }
 
 // A RECT names columns left..right-1 and rows top..bottom-1; nothing clips or

@@ -2,7 +2,9 @@
 // work buffer, the YUY2 resize and the letterboxed RGB32 resize.
 #include <cstring>
 
+#include "common/checks.h"
 #include "frame/layout.h"
+#include "frame/region.h"
 #include "frame/resize.h"
 #include "ipp/ipp.h"
 #include "ipp/ipp.h"
@@ -22,9 +24,12 @@ int32_t NeededWorkSize(IppiSize srcSize, const IppiRect& dstRect, int32_t channe
 IppStatus ResizeFrame(const uint8_t* src, IppiSize srcSize, const IppiRect* crop, uint8_t* dst,
                      const IppiRect* dstRect, int32_t interpolation, void** workBuffer,
                      int32_t* workSize, int32_t channels) {
-  if (workBuffer == nullptr || workSize == nullptr) return ippStsNullPtrErr;
-  if (!RowStepFits(srcSize.width, channels) || !RowStepFits(dstRect->width, channels))
-    return src == nullptr || dst == nullptr ? ippStsNullPtrErr : ippStsSizeErr;
+  if (workBuffer == nullptr || workSize == nullptr || src == nullptr || dst == nullptr)
+    return ippStsNullPtrErr;
+  // A resize that cannot run leaves the caller's buffer as it is.
+  if (EmptySize(srcSize) || dstRect->width < 1 || dstRect->height < 1 ||
+      !RowStepFits(srcSize.width, channels) || !RowStepFits(dstRect->width, channels))
+    return ippStsSizeErr;
   const int32_t srcStep = AlignedStride(channels * srcSize.width);
   const int32_t dstStep = AlignedStride(channels * dstRect->width);
   const double xFactor = double(dstRect->width) / crop->width;
@@ -91,7 +96,7 @@ IppStatus ResizeWithCallerBuffer(ResizeCore core, const uint8_t* src, IppiSize s
 }
 
 void ComputeLetterboxRect(IppiSize srcSize, IppiSize dstSize, IppiRect* out) {
-  int32_t w = 0, h = 0;
+  int64_t w = 0, h = 0;  // the even round-up of INT32_MAX stays representable
   if (dstSize.width > 0 && dstSize.height > 0) {
     const float srcW = float(srcSize.width), srcH = float(srcSize.height);
     const float dstW = float(dstSize.width), dstH = float(dstSize.height);
@@ -108,13 +113,13 @@ void ComputeLetterboxRect(IppiSize srcSize, IppiSize dstSize, IppiRect* out) {
   if (w % 2 == 1) ++w;
   if (h % 2 == 1) ++h;
   // The even round-up must not leave an odd destination: round down then.
-  if (w > dstSize.width) w -= 2;
-  if (h > dstSize.height) h -= 2;
+  if (w > dstSize.width) w = dstSize.width - (dstSize.width & 1);
+  if (h > dstSize.height) h = dstSize.height - (dstSize.height & 1);
   if (w < 0) w = 0;
   if (h < 0) h = 0;
   const double x = std::trunc(double(float(dstSize.width)) * 0.5) - std::trunc(double(float(w)) * 0.5);
   const double y = std::trunc(double(float(dstSize.height)) * 0.5) - std::trunc(double(float(h)) * 0.5);
-  *out = IppiRect{TruncToInt32(x), TruncToInt32(y), w, h};
+  *out = IppiRect{TruncToInt32(x), TruncToInt32(y), int32_t(w), int32_t(h)};
 }
 
 }  // namespace fk
@@ -146,10 +151,15 @@ FK_API IppStatus ResizeYUY2(const uint8_t* src, uint8_t* dst, int32_t srcWidth, 
 FK_API void ResizeRGB32LB(uint8_t* src, IppiSize srcSize, const RECT* srcRect, uint8_t* dst,
                           uint8_t* work, IppiSize dstSize, int32_t interpolation,
                           void* workBuffer, int32_t workSize) {
+  // No rectangle, or one whose size int32 cannot hold: refused, nothing written.
+  if (srcRect == nullptr) return;
+  const RectExtent extent = ExtentOf(*srcRect);
+  if (!extent.fits) return;
   if (!RowStepFits(srcSize.width, kRgb32Bytes) || !RowStepFits(dstSize.width, kRgb32Bytes)) return;
   IppiRect lb;
   ComputeLetterboxRect(srcSize, dstSize, &lb);
-  const IppiRect crop = ToIppiRect(*srcRect);
+  const IppiRect crop{static_cast<int32_t>(srcRect->left), static_cast<int32_t>(srcRect->top),
+                      extent.size.width, extent.size.height};
   const double xFactor = double(lb.width) / crop.width;
   const double yFactor = double(lb.height) / crop.height;
   const IppiRect whole{0, 0, srcSize.width, srcSize.height};

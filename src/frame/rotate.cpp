@@ -13,6 +13,9 @@
 namespace fk {
 namespace {
 
+// A frame with no pixels: nothing is touched, the scratch included.
+bool EmptyFrame(int32_t width, int32_t height) { return width < 1 || height < 1; }
+
 void ClearBytes(uint8_t* p, int32_t step, int32_t rows) {
   if (p != nullptr && step > 0 && rows > 0) std::memset(p, 0, size_t(step) * size_t(rows));
 }
@@ -25,7 +28,8 @@ void CopyBytes(uint8_t* dst, const uint8_t* src, int32_t step, int32_t rows) {
 void RotateFrame(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch, double angle,
                  int32_t fit, void* workBuffer, int32_t* workSize, int32_t bytesPerPixel) {
   if (angle == 0.0 || angle == 360.0) return;
-  if (!RowStepFits(width, bytesPerPixel) || !RowStepFits(height, bytesPerPixel)) return;
+  if (EmptyFrame(width, height) || !RowStepFits(width, bytesPerPixel) || !RowStepFits(height, bytesPerPixel))
+    return;
   const bool rgb32 = bytesPerPixel == kRgb32Bytes;
   const auto& rotate = rgb32 ? ipp::ippiRotate_8u_C4R : ipp::ippiRotate_8u_C3R;
   const int32_t step = AlignedStride(bytesPerPixel * width);
@@ -59,7 +63,7 @@ void RotateFrame(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch
 // and copies the result back when the resize succeeded.
 void EnlargeCrop(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch,
                  const IppiRect& crop, void* workBuffer, int32_t* workSize) {
-  if (!RowStepFits(width, kRgb24Bytes)) return;
+  if (EmptyFrame(width, height) || !RowStepFits(width, kRgb24Bytes)) return;
   const int32_t step = AlignedStride(kRgb24Bytes * width);
   ClearBytes(scratch, step, height);
   const IppStatus status =

@@ -12,6 +12,7 @@
 #include "denoise/denoise.h"
 #include "denoise/scratch.h"
 #include "framekit.h"
+#include "ipp/ipp.h"
 #include "support/frames.h"
 
 namespace {
@@ -537,6 +538,33 @@ TEST(DenoiseCastFrontEnd, SmallFramesInExactBuffers) {
         EffectDenoiseCAST(cur.data(), nullptr, w, h, 3 * w, DenoiseCASTReserved{});
       }
   });
+}
+
+// A row step below the row's 3*width bytes (rows that overlap, or run
+// backwards) is refused as the image layer refuses a bad step: frames of
+// exactly 3*width by height bytes are neither read outside nor written, and
+// nothing is allocated.
+TEST(DenoiseCastFrontEnd, RowStepBelowTheRowIsRefused) {
+  const int32_t w = 8;
+  for (int32_t h : {16, 20})
+    for (int32_t step : {3 * w - 1, 1, 0, -3 * w, INT32_MIN}) {
+      GuardedBuffer cur(size_t(3) * w * h), prev(size_t(3) * w * h);
+      fk::test::FillRandom(cur.data(), cur.size(), 5);
+      fk::test::FillRandom(prev.data(), prev.size(), 6);
+      const auto before = cur.bytes(), previous = prev.bytes();
+      // Negative steps address the frame from its last row, as a caller
+      // with a bottom-up frame would.
+      uint8_t* first = step < 0 && step > INT32_MIN ? cur.data() + size_t(-step) * (h - 1) : cur.data();
+      const uint8_t* firstPrev =
+          step < 0 && step > INT32_MIN ? prev.data() + size_t(-step) * (h - 1) : prev.data();
+      const fk::ipp::AllocationCounts counts = fk::ipp::AllocationCountsForTesting();
+      EffectDenoiseCAST(first, firstPrev, w, h, step, DenoiseCASTReserved{});
+      EffectDenoiseCAST(first, nullptr, w, h, step, DenoiseCASTReserved{});
+      EXPECT_EQ(fk::ipp::AllocationCountsForTesting().allocated, counts.allocated) << "step " << step;
+      EXPECT_EQ(cur.bytes(), before) << "step " << step << ", " << h << " rows";
+      EXPECT_EQ(prev.bytes(), previous);
+      EXPECT_TRUE(cur.Intact() && prev.Intact());
+    }
 }
 
 TEST(DenoiseCastFrontEnd, EmptyFramesAndNullPointers) {

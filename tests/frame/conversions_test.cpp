@@ -367,6 +367,18 @@ TEST(Conversions, BadInputStatusesAndNothingWritten) {
       {"RGB24ToYV12 height 0", RGB24ToYV12(s, d, 4, 0), ippStsSizeErr},
       {"RGB24ToYUY2 absurd width", RGB24ToYUY2(s, d, INT32_MAX, 2), ippStsSizeErr},
       {"YUY2ToRGB24 absurd width, null", YUY2ToRGB24(nullptr, d, INT32_MAX / 2, 2), ippStsNullPtrErr},
+      // Widths whose row steps int32 cannot hold on the negative side either
+      // (the sanitizer build reports any product that overflows).
+      {"YUY2ToRGB24 width INT32_MIN", YUY2ToRGB24(s, d, INT32_MIN, 2), ippStsSizeErr},
+      {"RGB24ToYUY2 width INT32_MIN", RGB24ToYUY2(s, d, INT32_MIN, 2), ippStsSizeErr},
+      {"RGB32ToRGB24 width INT32_MIN", RGB32ToRGB24(s, d, INT32_MIN, 2), ippStsSizeErr},
+      {"RGB32ToRGB24 width -2^29 - 1", RGB32ToRGB24(s, d, -(1 << 29) - 1, 2), ippStsSizeErr},
+      {"RGB24ToRGB32 width -2^29 - 1", RGB24ToRGB32(s, d, -(1 << 29) - 1, 2), ippStsSizeErr},
+      {"RGB24ToRGBA width INT32_MIN", RGB24ToRGBA(s, d, INT32_MIN, 2, 9), ippStsSizeErr},
+      {"RGB24ToBGR24 width INT32_MIN", RGB24ToBGR24(s, d, INT32_MIN, 2, 12), ippStsSizeErr},
+      {"YV12ToRGB24 width INT32_MIN", YV12ToRGB24(s, d, INT32_MIN, 2), ippStsSizeErr},
+      {"RGB24ToYV12 width INT32_MIN", RGB24ToYV12(s, d, INT32_MIN, 2), ippStsSizeErr},
+      {"RGB24ToYV12 width INT32_MIN, null", RGB24ToYV12(nullptr, d, INT32_MIN, 2), ippStsNullPtrErr},
   };
   for (const Case& c : cases) EXPECT_EQ(c.status, c.expected) << c.what;
   // The sources of the encoders called with one row are reversed (a no-op):

@@ -80,57 +80,64 @@ TEST(RotateIn, NoTurnLeavesEverythingAlone) {
 }
 
 TEST(RotateIn, QuarterTurnAboutTheCentreKeepsTheSize) {
-  for (int bpp : {3, 4}) {
-    GuardedBuffer frame(FrameBytes(W, H, bpp)), scratch(FrameBytes(W, H, bpp), 0x99);
-    test::FillRandom(frame.data(), frame.size(), 2);
-    GuardedBuffer source(frame.size());
-    source.assign(frame.bytes());
-    auto rotate = bpp == 3 ? &RotateIn : &RotateIn32;
-    rotate(frame.data(), W, H, scratch.data(), 90.0, 0, nullptr, nullptr);
-    ASSERT_TRUE(frame.Intact() && scratch.Intact());
-    // The turned picture is 480 wide, centred: columns 80..559, the rest black.
-    for (int32_t y = 0; y < H; ++y)
-      for (int32_t x = 0; x < W; ++x) {
-        const uint8_t* got = Px(frame, W, bpp, x, y);
-        for (int c = 0; c < bpp; ++c) {
-          const uint8_t expected = x >= 80 && x < 560 ? Px(source, W, bpp, 559 - y, x - 80)[c] : 0;
-          ASSERT_EQ(got[c], expected) << "bpp " << bpp << " at " << x << "," << y;
-        }
-      }
-  }
-}
-
-TEST(RotateIn, QuarterTurnStretchedBack) {
-  for (int bpp : {3, 4})
-    for (double angle : {90.0, 270.0}) {
-      const size_t turned = size_t(AlignedStride(bpp * H)) * W;
-      GuardedBuffer frame(FrameBytes(W, H, bpp)), scratch(std::max(turned, FrameBytes(W, H, bpp)), 0x99);
-      test::FillRandom(frame.data(), frame.size(), 3);
+  test::ForEachCpuLevel([&](int) {
+    for (int bpp : {3, 4}) {
+      GuardedBuffer frame(FrameBytes(W, H, bpp)), scratch(FrameBytes(W, H, bpp), 0x99);
+      test::FillRandom(frame.data(), frame.size(), 2);
       GuardedBuffer source(frame.size());
       source.assign(frame.bytes());
       auto rotate = bpp == 3 ? &RotateIn : &RotateIn32;
-      int32_t size = 0;
-      rotate(frame.data(), W, H, scratch.data(), angle, 1, nullptr, &size);
+      rotate(frame.data(), W, H, scratch.data(), 90.0, 0, nullptr, nullptr);
       ASSERT_TRUE(frame.Intact() && scratch.Intact());
-      EXPECT_EQ(size, Needed({H, W}, {W, H}, bpp, ipp::ippLinear)) << "a null buffer learns the size";
-      // The scratch holds the exact turn, 480 wide and 640 high.
-      const int32_t tstep = AlignedStride(bpp * H);
-      for (int32_t y = 0; y < W; ++y)
-        for (int32_t x = 0; x < H; ++x)
+      // The turned picture is 480 wide, centred: columns 80..559, the rest black.
+      for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x) {
+          const uint8_t* got = Px(frame, W, bpp, x, y);
           for (int c = 0; c < bpp; ++c) {
-            const uint8_t* s = angle == 90.0 ? Px(source, W, bpp, W - 1 - y, x) : Px(source, W, bpp, y, H - 1 - x);
-            ASSERT_EQ(scratch[size_t(y) * tstep + size_t(x) * bpp + c], s[c]) << angle << " at " << x << "," << y;
+            const uint8_t expected = x >= 80 && x < 560 ? Px(source, W, bpp, 559 - y, x - 80)[c] : 0;
+            ASSERT_EQ(got[c], expected) << "bpp " << bpp << " at " << x << "," << y;
           }
-      // The frame is that picture stretched back to 640x480 (linear).
-      std::vector<uint8_t> expected(frame.size(), 0);
-      void* wb = nullptr;
-      int32_t ws = 0;
-      const IppiRect crop{0, 0, H, W}, dst{0, 0, W, H};
-      auto core = bpp == 3 ? &ResizeRGB24Cached : &ResizeRGB32Cached;
-      ASSERT_EQ(core(scratch.data(), {H, W}, &crop, expected.data(), &dst, ipp::ippLinear, &wb, &ws), ippStsNoErr);
-      ipp::ippiFree(wb);
-      EXPECT_EQ(frame.bytes(), expected);
+        }
     }
+  });
+}
+
+TEST(RotateIn, QuarterTurnStretchedBack) {
+  test::ForEachCpuLevel([&](int) {
+    for (int bpp : {3, 4})
+      for (double angle : {90.0, 270.0}) {
+        const size_t turned = size_t(AlignedStride(bpp * H)) * W;
+        GuardedBuffer frame(FrameBytes(W, H, bpp)), scratch(std::max(turned, FrameBytes(W, H, bpp)), 0x99);
+        test::FillRandom(frame.data(), frame.size(), 3);
+        GuardedBuffer source(frame.size());
+        source.assign(frame.bytes());
+        auto rotate = bpp == 3 ? &RotateIn : &RotateIn32;
+        int32_t size = 0;
+        rotate(frame.data(), W, H, scratch.data(), angle, 1, nullptr, &size);
+        ASSERT_TRUE(frame.Intact() && scratch.Intact());
+        EXPECT_EQ(size, Needed({H, W}, {W, H}, bpp, ipp::ippLinear)) << "a null buffer learns the size";
+        // The scratch holds the exact turn, 480 wide and 640 high.
+        const int32_t tstep = AlignedStride(bpp * H);
+        for (int32_t y = 0; y < W; ++y)
+          for (int32_t x = 0; x < H; ++x)
+            for (int c = 0; c < bpp; ++c) {
+              const uint8_t* s =
+                  angle == 90.0 ? Px(source, W, bpp, W - 1 - y, x) : Px(source, W, bpp, y, H - 1 - x);
+              ASSERT_EQ(scratch[size_t(y) * tstep + size_t(x) * bpp + c], s[c])
+                  << angle << " at " << x << "," << y;
+            }
+        // The frame is that picture stretched back to 640x480 (linear).
+        std::vector<uint8_t> expected(frame.size(), 0);
+        void* wb = nullptr;
+        int32_t ws = 0;
+        const IppiRect crop{0, 0, H, W}, dst{0, 0, W, H};
+        auto core = bpp == 3 ? &ResizeRGB24Cached : &ResizeRGB32Cached;
+        ASSERT_EQ(core(scratch.data(), {H, W}, &crop, expected.data(), &dst, ipp::ippLinear, &wb, &ws),
+                  ippStsNoErr);
+        ipp::ippiFree(wb);
+        EXPECT_EQ(frame.bytes(), expected);
+      }
+  });
 }
 
 TEST(RotateIn, FitDoesNotApplyToOtherAngles) {
@@ -163,26 +170,76 @@ TEST(RotateIn, FailedTurnLeavesTheFrame) {
   EXPECT_EQ(frame.bytes(), before);
 }
 
+// A frame with no pixel, or a width whose row step int32 cannot hold, is
+// left alone with everything else: nothing of the scratch is cleared and
+// the size is not written (the sanitizer build also reports an overflow of
+// a row-step product).
+TEST(GeometryExports, UnusableSizesTouchNothing) {
+  const int32_t sizes[][2] = {{0, 16},
+                              {16, 0},
+                              {-1, 16},
+                              {16, -1},
+                              {INT32_MIN, 1},
+                              {1, INT32_MIN},
+                              {INT32_MIN, INT32_MIN},
+                              {INT32_MAX, 1},
+                              {-INT32_MAX, 2}};
+  for (const auto& size : sizes) {
+    const int32_t w = size[0], h = size[1];
+    for (int call = 0; call < 6; ++call) {
+      GuardedBuffer frame(64, 0x11), scratch(64, 0x99);
+      int32_t workSize = 1234;
+      switch (call) {
+        case 0:
+          RotateIn(frame.data(), w, h, scratch.data(), 30.0, 0, nullptr, &workSize);
+          break;
+        case 1:
+          RotateIn(frame.data(), w, h, scratch.data(), 90.0, 1, nullptr, &workSize);
+          break;
+        case 2:
+          RotateIn32(frame.data(), w, h, scratch.data(), 30.0, 0, nullptr, &workSize);
+          break;
+        case 3:
+          RotateIn32(frame.data(), w, h, scratch.data(), 270.0, 1, nullptr, &workSize);
+          break;
+        case 4:
+          EffectZoom(frame.data(), w, h, scratch.data(), 2.0, 2.0, 0, 0, nullptr, &workSize);
+          break;
+        default:
+          EffectPan(frame.data(), w, h, scratch.data(), nullptr, 0, 0, 8, 8, 1, 1, 4, 4, 0, 10, 5, nullptr,
+                    &workSize);
+      }
+      const auto what = ::testing::Message() << "call " << call << " on " << w << "x" << h;
+      EXPECT_EQ(frame.bytes(), std::vector<uint8_t>(64, 0x11)) << what;
+      EXPECT_EQ(scratch.bytes(), std::vector<uint8_t>(64, 0x99)) << what;
+      EXPECT_TRUE(frame.Intact() && scratch.Intact()) << what;
+      EXPECT_EQ(workSize, 1234) << what;
+    }
+  }
+}
+
 // ---- zoom and pan -----------------------------------------------------------
 
 TEST(EffectZoom, ShowsTheCentredRegion) {
-  struct Case {
-    double zx, zy;
-    int32_t ox, oy;
-    int32_t x0, x1, y0, y1;  // the region shown, with 10 pixels of margin
-  } cases[] = {
-      {2.0, 2.0, 0, 0, 150, 490, 110, 370},       // x 160..479, y 120..359
-      {2.0, 2.0, 1000, 0, 310, 640, 110, 370},    // moved to x 320..639
-      {2.0, 2.0, -1000, -1000, 0, 330, 0, 250},   // held at the origin
-      {4.0, 1.5, 0, 30, 230, 410, 100, 440},     // y from about 109 to 429
-  };
-  for (const Case& c : cases) {
-    GuardedBuffer frame(FrameBytes(W, H, 3)), scratch(FrameBytes(W, H, 3));
-    Paint(frame, W, H, c.x0, c.x1, c.y0, c.y1, 60, 200);
-    EffectZoom(frame.data(), W, H, scratch.data(), c.zx, c.zy, c.ox, c.oy, nullptr, nullptr);
-    EXPECT_TRUE(AllPixels(frame, W, H, 60)) << c.zx << " " << c.zy << " " << c.ox << " " << c.oy;
-    EXPECT_TRUE(frame.Intact() && scratch.Intact());
-  }
+  test::ForEachCpuLevel([&](int) {
+    struct Case {
+      double zx, zy;
+      int32_t ox, oy;
+      int32_t x0, x1, y0, y1;  // the region shown, with 10 pixels of margin
+    } cases[] = {
+        {2.0, 2.0, 0, 0, 150, 490, 110, 370},      // x 160..479, y 120..359
+        {2.0, 2.0, 1000, 0, 310, 640, 110, 370},   // moved to x 320..639
+        {2.0, 2.0, -1000, -1000, 0, 330, 0, 250},  // held at the origin
+        {4.0, 1.5, 0, 30, 230, 410, 100, 440},     // y from about 109 to 429
+    };
+    for (const Case& c : cases) {
+      GuardedBuffer frame(FrameBytes(W, H, 3)), scratch(FrameBytes(W, H, 3));
+      Paint(frame, W, H, c.x0, c.x1, c.y0, c.y1, 60, 200);
+      EffectZoom(frame.data(), W, H, scratch.data(), c.zx, c.zy, c.ox, c.oy, nullptr, nullptr);
+      EXPECT_TRUE(AllPixels(frame, W, H, 60)) << c.zx << " " << c.zy << " " << c.ox << " " << c.oy;
+      EXPECT_TRUE(frame.Intact() && scratch.Intact());
+    }
+  });
 }
 
 TEST(EffectZoom, VerticalOnly) {
@@ -227,7 +284,11 @@ TEST(EffectZoom, WorkBufferProtocol) {
     GuardedBuffer buf(size_t(std::max(needed, given)), 0xCD);
     size = given;
     Paint(frame, W, H, 0, W, 0, H, 30, 30);
+    const ipp::AllocationCounts before = ipp::AllocationCountsForTesting();
     EffectZoom(frame.data(), W, H, scratch.data(), 1.5, 1.5, 0, 0, buf.data(), &size);
+    const ipp::AllocationCounts after = ipp::AllocationCountsForTesting();
+    EXPECT_EQ(after.allocated - before.allocated, given == needed ? 0 : 1) << "a buffer of its own otherwise";
+    EXPECT_EQ(after.released - before.released, after.allocated - before.allocated) << "and released";
     EXPECT_TRUE(AllPixels(frame, W, H, 30));
     EXPECT_EQ(size, given) << "the caller's size is kept";
     EXPECT_EQ(buf.bytes() != std::vector<uint8_t>(buf.size(), 0xCD), given == needed)
@@ -237,23 +298,25 @@ TEST(EffectZoom, WorkBufferProtocol) {
 }
 
 TEST(EffectPan, RectangleAtTime) {
-  GuardedBuffer frame(FrameBytes(W, H, 3)), scratch(FrameBytes(W, H, 3));
-  // Half-way from the whole frame to {320, 240, 320, 240}: {160, 120, 480, 360}.
-  Paint(frame, W, H, 150, W, 110, H, 70, 210);
-  EffectPan(frame.data(), W, H, scratch.data(), nullptr, 0, 0, 640, 480, 320, 240, 320, 240, 0, 100,
-            50, nullptr, nullptr);
-  EXPECT_TRUE(AllPixels(frame, W, H, 70));
-  // At t0 the rectangle is the whole frame: factors 1, nothing changes; key
-  // sizes above the frame's are limited to it.
-  test::FillRandom(frame.data(), frame.size(), 8);
-  const auto before = frame.bytes();
-  EffectPan(frame.data(), W, H, scratch.data(), nullptr, 0, 0, 640, 480, 320, 240, 320, 240, 0, 100,
-            0, nullptr, nullptr);
-  EXPECT_EQ(frame.bytes(), before);
-  EffectPan(frame.data(), W, H, scratch.data(), nullptr, 0, 0, 2000, 2000, 0, 0, 2000, 480, -5, 5,
-            1, nullptr, nullptr);
-  EXPECT_EQ(frame.bytes(), before);
-  EXPECT_TRUE(frame.Intact() && scratch.Intact());
+  test::ForEachCpuLevel([&](int) {
+    GuardedBuffer frame(FrameBytes(W, H, 3)), scratch(FrameBytes(W, H, 3));
+    // Half-way from the whole frame to {320, 240, 320, 240}: {160, 120, 480, 360}.
+    Paint(frame, W, H, 150, W, 110, H, 70, 210);
+    EffectPan(frame.data(), W, H, scratch.data(), nullptr, 0, 0, 640, 480, 320, 240, 320, 240, 0, 100, 50,
+              nullptr, nullptr);
+    EXPECT_TRUE(AllPixels(frame, W, H, 70));
+    // At t0 the rectangle is the whole frame: factors 1, nothing changes; key
+    // sizes above the frame's are limited to it.
+    test::FillRandom(frame.data(), frame.size(), 8);
+    const auto before = frame.bytes();
+    EffectPan(frame.data(), W, H, scratch.data(), nullptr, 0, 0, 640, 480, 320, 240, 320, 240, 0, 100, 0,
+              nullptr, nullptr);
+    EXPECT_EQ(frame.bytes(), before);
+    EffectPan(frame.data(), W, H, scratch.data(), nullptr, 0, 0, 2000, 2000, 0, 0, 2000, 480, -5, 5, 1,
+              nullptr, nullptr);
+    EXPECT_EQ(frame.bytes(), before);
+    EXPECT_TRUE(frame.Intact() && scratch.Intact());
+  });
 }
 
 TEST(EffectPan, FailuresLeaveTheFrame) {
@@ -332,8 +395,14 @@ TEST(KxippiRotate, IsTheLayersRotation) {
   EXPECT_EQ(kxippiRotate_8u_C3R(src.data(), {w, h}, step, whole, dst.data(), step, whole,
                                 std::numeric_limits<double>::quiet_NaN(), 0, 0, 2),
             ipp::ippStsAngleErr);
-  EXPECT_EQ(kxippiRotate_8u_C3R(src.data(), {w, h}, step, {w, 0, 4, 4}, dst.data(), step, whole, 5, 0, 0, 2),
-            ippStsWrongIntersectROI);
+  // A source region that does not meet the image, on whichever side: 29.
+  for (IppiRect outside : {IppiRect{w, 0, 4, 4}, IppiRect{0, h, 4, 4}, IppiRect{-4, 0, 4, 4},
+                           IppiRect{0, -9, 4, 9}, IppiRect{-50, -50, 10, 10}})
+    EXPECT_EQ(kxippiRotate_8u_C3R(src.data(), {w, h}, step, outside, dst.data(), step, whole, 5, 0, 0, 2),
+              ippStsWrongIntersectROI)
+        << outside.x << "," << outside.y;
+  EXPECT_EQ(kxippiRotate_8u_C3R(src.data(), {w, h}, step, {-4, 0, 0, 4}, dst.data(), step, whole, 5, 0, 0, 2),
+            ippStsSizeErr);
   EXPECT_EQ(dst, std::vector<uint8_t>(src.size(), 0x10));
 }
 
