@@ -528,6 +528,10 @@ FK_API int32_t LAV_AudioSet16BitOnly(IUnknown* audioDecoder);
 /* ------------------------------------------------------------------------ */
 
 #if defined(_WIN32) /* DLL only */
+/* strmif.h first: mingw-w64's strmif.h and ksmedia.h (which
+ * devicetopology.h includes) both define TIMECODE_SAMPLE, and only this
+ * order is accepted, so that a host may also include DirectShow's headers. */
+#include <strmif.h>
 #include <devicetopology.h>
 #include <dsound.h>
 
