@@ -178,11 +178,8 @@ struct IppiDenoiseMosquitoState_8u_C1 {
 inline constexpr int32_t kMosquitoWindow = 12;  // an 8x8 core with two samples on each side
 
 // Records per row of the record array: one per block column that a region
-// of this width can have (two for widths 5 to 7, where the image may have
-// room for a second window right of the region).
-constexpr int32_t MosquitoRecordColumns(int32_t roiWidth) {
-  return roiWidth >= 5 && roiWidth < 8 ? 2 : roiWidth / 8 + 1;
-}
+// of this width (12 or more) can have.
+constexpr int32_t MosquitoRecordColumns(int32_t roiWidth) { return roiWidth / 8 + 1; }
 // The record of the block whose core starts at region position (coreX,
 // coreY): block row coreY div 8, block column coreX div 8 (a core starts 0
 // to 2 samples after a multiple of 8).
@@ -218,8 +215,9 @@ FK_OPERATION(fk, ippiFilterDenoiseMosquitoFree_8u_C1, IppStatus, (IppiDenoiseMos
 // smoothed or replaced by medians; every other sample of the region is a copy
 // of the current frame. -8 null state, buffers or image; -6 a state of an
 // empty size, a region outside the image or of another size than the
-// state's; -2 a region of fewer than two block columns or rows. Nothing is
-// written then.
+// state's; -2 a region of fewer than two block columns or rows, or narrower
+// or lower than one window (12), whose windows the state's edge map and
+// records would not hold. Nothing is written then.
 FK_OPERATION(fk, ippiFilterDenoiseMosquito_8u_C1R, IppStatus,
              (const uint8_t* const pSrc[2], int32_t srcStep, uint8_t* pDst, int32_t dstStep, IppiSize srcSize,
               IppiRect roi, IppiDenoiseMosquitoState_8u_C1* pState))
