@@ -131,11 +131,11 @@ struct Frames {
     for (size_t i = 0; i < cur.size(); ++i) {
       cur[i] = uint8_t(gen());
       // Temporal samples near the current ones, some of them far.
-      const auto near = [&] {
+      const auto temporal = [&] {
         return gen() % 4 == 0 ? uint8_t(gen()) : uint8_t(std::clamp(int(cur[i]) + int(gen() % spread) - spread / 2, 0, 255));
       };
-      prev[i] = near();
-      next[i] = near();
+      prev[i] = temporal();
+      next[i] = temporal();
     }
   }
   const uint8_t* const* src() {

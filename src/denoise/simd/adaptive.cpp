@@ -208,25 +208,25 @@ void UnitMaskBlocks(const uint8_t* const cur[3], const uint8_t* const a[3], cons
     ForWindow<V>(cur, x, [&](V v) { sum.Add(v); });
     V fLo = t9, fHi = t9;
     if constexpr (kAdds == Adds::kColocated) {
-      const V near = Or(AnyNear(a, x, centre, tm), AnyNear(b, x, centre, tm));
-      sum.Add(And(near, Load(a[1] + x, V{})));
-      sum.Add(And(near, Load(b[1] + x, V{})));
-      fLo = Select(UnpackLo8(near, near), t11, t9);
-      fHi = Select(UnpackHi8(near, near), t11, t9);
+      const V within = Or(AnyNear(a, x, centre, tm), AnyNear(b, x, centre, tm));
+      sum.Add(And(within, Load(a[1] + x, V{})));
+      sum.Add(And(within, Load(b[1] + x, V{})));
+      fLo = Select(UnpackLo8(within, within), t11, t9);
+      fHi = Select(UnpackHi8(within, within), t11, t9);
     } else if constexpr (kAdds == Adds::kOneWindow) {
       V count = zero;
-      Sums<V> near{zero, zero};
-      NearWindow(a, x, centre, tm, &count, &near);
+      Sums<V> within{zero, zero};
+      NearWindow(a, x, centre, tm, &count, &within);
       const V none = AndNot(AnyNear(b, x, centre, tm), CmpEq8(count, zero));
-      sum.Add(near);
+      sum.Add(within);
       sum.Add(AndNot(none, Load(b[1] + x, V{})));
       Lookup16(f.added.low, Add8(count, AndNot(none, one)), &fLo, &fHi);
     } else if constexpr (kAdds == Adds::kBothWindows) {
       V count = zero;
-      Sums<V> near{zero, zero};
-      NearWindow(a, x, centre, tm, &count, &near);
-      NearWindow(b, x, centre, tm, &count, &near);
-      sum.Add(near);
+      Sums<V> within{zero, zero};
+      NearWindow(a, x, centre, tm, &count, &within);
+      NearWindow(b, x, centre, tm, &count, &within);
+      sum.Add(within);
       Lookup16x32(f.added, count, &fLo, &fHi);
     }
     Store(dst + x, PackUs16(MulhiU16(sum.lo, fLo), MulhiU16(sum.hi, fHi)));

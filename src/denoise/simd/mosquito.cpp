@@ -381,9 +381,9 @@ void ClassRowBlocks(uint8_t* m, const uint8_t* below, int32_t x0, int32_t x1) {
   for (int32_t x = x0; x < x1; x += int32_t(sizeof(V))) {
     const V centre = Load(m + x, V{});
     const V edge = CmpEq8(centre, two);
-    V near = CmpEq8(Load(m + x + 1, V{}), two);
-    if (below != nullptr) near = Or(near, CmpEq8(Load(below + x, V{}), two));
-    Store(m + x, Or(And(edge, two), AndNot(edge, And(near, one))));
+    V beside = CmpEq8(Load(m + x + 1, V{}), two);
+    if (below != nullptr) beside = Or(beside, CmpEq8(Load(below + x, V{}), two));
+    Store(m + x, Or(And(edge, two), AndNot(edge, And(beside, one))));
   }
 }
 
