@@ -366,6 +366,33 @@ TEST(DenoiseAdaptiveFilter, LargeWindowsSaturate) {
   });
 }
 
+// Images in buffers of exactly their size, so that the sanitizer build sees
+// any read past them: windows that reach the image's edges from regions at
+// and away from them.
+TEST(DenoiseAdaptiveFilter, RegionsInExactBuffers) {
+  struct Case {
+    int32_t w, h;
+    IppiRect roi;
+    IppiSize mask;
+  } cases[] = {{3, 3, {0, 0, 3, 3}, {1, 1}},     {7, 5, {1, 1, 5, 3}, {1, 1}},   {40, 6, {1, 1, 38, 4}, {1, 1}},
+               {70, 4, {0, 0, 70, 4}, {1, 1}},   {9, 9, {0, 0, 9, 9}, {4, 4}},   {12, 8, {2, 1, 9, 6}, {3, 2}},
+               {33, 3, {1, 0, 32, 3}, {2, 1}}};
+  ForEachCpuLevel([&](int) {
+    for (const Case& c : cases)
+      for (int32_t blurFlag : {0, 1, 2, 3}) {
+        const size_t n = size_t(c.w) * c.h;
+        const std::vector<uint8_t> prev = fk::test::RandomBytes(n, 1), cur = fk::test::RandomBytes(n, 2),
+                                   next = fk::test::RandomBytes(n, 3);
+        std::vector<uint8_t> dst(n);
+        const uint8_t* src[3] = {prev.data(), cur.data(), next.data()};
+        State s({c.roi.width, c.roi.height}, c.mask);
+        ASSERT_EQ(fk::ippiFilterDenoiseAdaptive_8u_C1R(src, c.w, dst.data(), c.w, IppiSize{c.w, c.h}, c.roi, c.mask,
+                                                       300, blurFlag, s.p),
+                  0);
+      }
+  });
+}
+
 // In place (the destination on the current frame) every level gives the
 // base build's bytes.
 TEST(DenoiseAdaptiveFilter, InPlaceMatchesLevelZero) {

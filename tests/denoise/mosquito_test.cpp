@@ -683,6 +683,31 @@ TEST(DenoiseMosquitoFilter, EveryLevelGivesTheBaselineBytes) {
       }
 }
 
+// Images in buffers of exactly their size, so that the sanitizer build sees
+// any read past them: windows that reach left of, above, right of and below
+// the region wherever the image has room.
+TEST(DenoiseMosquitoFilter, RegionsInExactBuffers) {
+  struct Case {
+    int32_t w, h;
+    IppiRect roi;
+  } cases[] = {{20, 20, {0, 0, 20, 20}}, {22, 22, {2, 2, 13, 13}}, {21, 21, {1, 1, 13, 13}}, {44, 30, {3, 2, 37, 21}},
+               {45, 29, {0, 0, 37, 21}}, {300, 40, {1, 2, 293, 37}}, {200, 24, {0, 0, 200, 24}}};
+  ForEachCpuLevel([&](int) {
+    for (const Case& c : cases)
+      for (bool inPlace : {false, true}) {
+        const size_t n = size_t(c.w) * c.h;
+        const std::vector<uint8_t> ref = fk::test::RandomBytes(n, uint32_t(c.w));
+        std::vector<uint8_t> cur = fk::test::RandomBytes(n, uint32_t(c.h)), dst(n);
+        const uint8_t* src[2] = {ref.data(), cur.data()};
+        State s({c.roi.width, c.roi.height});
+        ASSERT_EQ(fk::ippiFilterDenoiseMosquito_8u_C1R(src, c.w, inPlace ? cur.data() : dst.data(), c.w,
+                                                       IppiSize{c.w, c.h}, c.roi, s.p),
+                  0)
+            << c.w << "x" << c.h;
+      }
+  });
+}
+
 // One state serves many calls; what a call leaves in it does not change the
 // next call's results.
 TEST(DenoiseMosquitoFilter, StateCarriesNothingBetweenCalls) {
