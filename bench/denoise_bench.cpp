@@ -69,17 +69,20 @@ void Record(benchmark::State& state, const char* name, double seconds) {
   if (state.iterations() > 0) Timings()[name] = seconds / double(state.iterations());
 }
 
-// Ours work in place: each iteration starts from a fresh copy of the frame,
-// untimed.
+// Times call(buffer) per iteration. The in-place denoisers start each
+// iteration from a fresh copy of the current frame, untimed; the others
+// write the buffer as their destination.
 template <typename Call>
-void TimeInPlace(benchmark::State& state, const char* name, Call call) {
+void TimeCalls(benchmark::State& state, const char* name, bool inPlace, Call call) {
   fk::bench::EnsureInit();
   std::vector<uint8_t> frame(kFrameBytes);
   double seconds = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::memcpy(frame.data(), TheScene().current.data(), kFrameBytes);
-    state.ResumeTiming();
+    if (inPlace) {
+      state.PauseTiming();
+      std::memcpy(frame.data(), TheScene().current.data(), kFrameBytes);
+      state.ResumeTiming();
+    }
     const auto t0 = std::chrono::steady_clock::now();
     call(frame.data());
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -90,39 +93,23 @@ void TimeInPlace(benchmark::State& state, const char* name, Call call) {
 }
 
 void BM_EffectDenoiseCAST(benchmark::State& state) {
-  TimeInPlace(state, "CAST", [](uint8_t* f) {
+  TimeCalls(state, "CAST", true, [](uint8_t* f) {
     EffectDenoiseCAST(f, TheScene().previous.data(), kWidth, kHeight, 3 * kWidth, DenoiseCASTReserved{});
   });
 }
 void BM_EffectDenoiseSNR(benchmark::State& state) {
-  TimeInPlace(state, "SNR", [](uint8_t* f) { EffectDenoiseSNR(f, kWidth, kHeight, nullptr, 12); });
-}
-
-// These two write a destination of their own.
-template <typename Call>
-void TimeIntoDestination(benchmark::State& state, const char* name, Call call) {
-  fk::bench::EnsureInit();
-  std::vector<uint8_t> dst(kFrameBytes);
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    call(dst.data());
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
-  }
-  Record(state, name, seconds);
+  TimeCalls(state, "SNR", true, [](uint8_t* f) { EffectDenoiseSNR(f, kWidth, kHeight, nullptr, 12); });
 }
 
 void BM_EffectDenoiseAdaptive(benchmark::State& state) {
-  TimeIntoDestination(state, "Adaptive", [](uint8_t* d) {
+  TimeCalls(state, "Adaptive", false, [](uint8_t* d) {
     const Scene& s = TheScene();
     EffectDenoiseAdaptive(s.next.data(), s.current.data(), s.previous.data(), d, kWidth, kHeight, 3 * kWidth,
                           3 * kWidth, 10, 3);
   });
 }
 void BM_EffectDenoiseMosquito(benchmark::State& state) {
-  TimeIntoDestination(state, "Mosquito", [](uint8_t* d) {
+  TimeCalls(state, "Mosquito", false, [](uint8_t* d) {
     const Scene& s = TheScene();
     EffectDenoiseMosquito(s.current.data(), s.previous.data(), nullptr, d, kWidth, kHeight, 3 * kWidth,
                           3 * kWidth);

@@ -320,8 +320,7 @@ TEST(DenoiseMosquitoBlockFilter, LastTwoColumnsAndRowsOfTheRegionStay) {
     for (int i = 0; i < 8; ++i)
       for (int j = 0; j < 8; ++j) {
         const bool inside = 2 + j + 2 < 10 && 2 + i + 2 < 9;
-        ASSERT_EQ(b.Dst(i, j) != kUntouched || !inside, true);
-        if (!inside) ASSERT_EQ(b.Dst(i, j), kUntouched) << i << "," << j;
+        ASSERT_EQ(b.Dst(i, j), inside ? Smooth(b.Cur(), i + 2, j + 2) : kUntouched) << i << "," << j;
       }
   });
 }
@@ -568,7 +567,9 @@ TEST(DenoiseMosquitoFilter, TwentyByTwenty) {
       ASSERT_EQ(im.Run({0, 0, 20, 20}, s), 0);
       for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
-          if (x < 2 || y < 2 || x > 17 || y > 17) ASSERT_EQ(im.Dst(x, y), im.Cur(x, y));
+          if (x < 2 || y < 2 || x > 17 || y > 17) {
+            ASSERT_EQ(im.Dst(x, y), im.Cur(x, y));
+          }
       ExpectModel(im, {0, 0, 20, 20}, s, "20x20");
       ASSERT_TRUE(im.Intact());
     }
