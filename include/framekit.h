@@ -377,6 +377,34 @@ FK_API void EffectDenoiseCAST(uint8_t* current, const uint8_t* previous, int32_t
 FK_API void EffectDenoiseSNR(uint8_t* frame, int32_t width, int32_t height, uint8_t* spare,
                              int32_t threshold);
 
+/* Adaptive denoising of `current` into `destination`, with `previous` and
+ * `next`: three RGB24 frames sharing the row step srcStep, the destination
+ * at dstStep, each seen as one plane of 3*width bytes. Every byte but those
+ * of the plane's first and last rows and columns (copied from `current`)
+ * becomes the mean of its 3x3 neighbourhood, with the previous and next
+ * frames' bytes added when any of their 3x3 neighbourhood lies within
+ * `threshold` of it: bit 0 of blurFlag takes the previous frame's near
+ * neighbours instead of its co-located byte, bit 1 the next frame's. Returns
+ * 0; -8 a null frame, -6 an empty size, -9 out of memory, 1 a blurFlag
+ * above 3; the destination is untouched then. */
+FK_API IppStatus EffectDenoiseAdaptive(const uint8_t* next, const uint8_t* current, const uint8_t* previous,
+                                       uint8_t* destination, int32_t width, int32_t height, int32_t srcStep,
+                                       int32_t dstStep, uint8_t threshold, uint8_t blurFlag);
+
+/* Mosquito-noise reduction of `pCur` into `pDst` with `pPrev` as the
+ * reference: RGB24 frames seen as one plane of 3*width bytes, pCur and pPrev
+ * at row step srcStep, pDst at dstStep. The plane is cut into blocks of 8
+ * bytes by 8 rows; in blocks with edges, or beside textured blocks, the
+ * bytes away from edges are smoothed (or, in flat blocks that changed a
+ * little against the reference, replaced by a median); every other byte is
+ * copied from pCur. The plane must be at least 20 bytes wide (width 7) and
+ * 20 rows high. `pSpare` is not read. Returns 0; -8 a null frame, -6 an
+ * empty size, -9 out of memory, -2 a plane too small; pDst is untouched
+ * then. */
+FK_API IppStatus EffectDenoiseMosquito(const uint8_t* pCur, const uint8_t* pPrev, const uint8_t* pSpare,
+                                       uint8_t* pDst, int32_t width, int32_t height, int32_t srcStep,
+                                       int32_t dstStep);
+
 /* ------------------------------------------------------------------------ */
 /* Still images: JPEG                                                       */
 /* ------------------------------------------------------------------------ */
