@@ -6,10 +6,10 @@
 // on these frames, so leaving them by longjmp skips no destructor.
 #include "stills/jpeg.h"
 
+#include <jerror.h>
+
 #include <cstdlib>
 #include <cstring>
-
-#include <jerror.h>
 
 namespace fk::stills {
 
