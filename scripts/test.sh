@@ -23,5 +23,5 @@ for flavour in linux asan windows; do
 done
 [ "$flavour" = windows ] && wineserver -k >/dev/null 2>&1 || true
 echo "== fuzz =="
-"$root/scripts/fuzz.sh" 60 || status=1
+"$root/scripts/fuzz.sh" 120 || status=1
 exit $status
