@@ -432,18 +432,25 @@ typedef char16_t fk_path_char;
  * The decoders return 0 on success and -1 on failure: a null dst, a negative
  * dstSize (nothing is written), a null data pointer, a file that cannot be
  * opened ("can't open <path>" on the standard error stream), a decoded image
- * larger than dstSize bytes (no row is written), or data the codec rejects
- * (its message goes to the standard error stream). Otherwise dst is first
- * cleared (dstSize bytes), so after a failure it holds zeros and whatever
- * rows were decoded before the error. A stream cut short decodes with a
- * warning, the missing part filled as the codec fills it, and returns 0. */
+ * larger than dstSize bytes (no row is written), a stream of more than 500
+ * scans (no encoder writes that many, and each is a pass over the whole
+ * image; refused with a message when scan 501 begins), or data the codec
+ * rejects (its message goes to the standard error stream). Otherwise dst is
+ * first cleared (dstSize bytes), so after a failure it holds zeros and
+ * whatever rows were decoded before the error. A stream cut short decodes
+ * with a warning, the missing part filled as the codec fills it, and
+ * returns 0. */
 FK_API int32_t JPEGFileDecodeToRGB(const fk_path_char* path, uint8_t* dst, int32_t dstSize, int32_t bgr);
 FK_API int32_t JPEGDataDecodeToRGB(const uint8_t* data, uint32_t dataSize, uint8_t* dst, int32_t dstSize,
                                    int32_t bgr);
+/* The encoders refuse a null src, and a negative width or height or one
+ * above 65500 (the format's limit), with -1 before anything is written or
+ * created; a width or height of 0 is the codec's error (its message, -1). */
 /* Writes a JPEG file at the given quality (limited to 1..100). reserved is
  * not read. Returns 0, or -1 when the file cannot be created or the codec
- * fails (an empty or oversized image, a write error); a partly written file
- * is then removed. */
+ * fails (an empty image, a write error). The file written is then removed
+ * when it is a regular file that the call created or truncated and the path
+ * names it directly; a device, or a file reached through a link, is left. */
 FK_API int32_t JPEGFileEncodeFromRGB(const fk_path_char* path, int32_t quality, const uint8_t* src,
                                      int32_t reserved, int32_t width, int32_t height, bool bgr);
 /* Encodes at quality 75 into dst. *encodedSize is both ways: on entry the
@@ -462,7 +469,8 @@ FK_API int32_t JPEGDataEncodeFromRGB(const uint8_t* src, int32_t reserved1, int3
 /* GDI+ must have been started by the host (GdiplusStartup). Frames are
  * top-down: RGB24 with rows padded to a multiple of 4 bytes, RGB32 (blue,
  * green, red, alpha) with 4*width-byte rows. Failing GDI+ statuses are kept
- * in the bitmap object's last status; nothing is returned. */
+ * in the bitmap object's last status; nothing is returned. A null pointer
+ * does nothing. */
 #ifdef __cplusplus
 namespace Gdiplus {
 class Bitmap;
@@ -472,7 +480,8 @@ typedef Gdiplus::Bitmap fk_gdiplus_bitmap;
 typedef struct fk_gdiplus_bitmap fk_gdiplus_bitmap;
 #endif
 /* Write the frame to path as a 24-bit or 32-bit BMP file, whatever the
- * extension of path. */
+ * extension of path. A null src, or a width or height below 1, writes no
+ * file. */
 FK_API void SaveImageRGB24(const uint8_t* src, int32_t width, int32_t height, const wchar_t* path);
 FK_API void SaveImageRGB32(const uint8_t* src, int32_t width, int32_t height, const wchar_t* path);
 /* Copies a 24-bit RGB bitmap into an RGB24 frame (padded rows; the padding
