@@ -1,6 +1,7 @@
-// Denoising at 1920x1080: EffectDenoiseCAST and EffectDenoiseSNR next to
-// FFmpeg's hqdn3d and atadenoise (libavfilter, one thread, a buffer ->
-// filter -> buffersink graph built in-process) on the same frames. The
+// Denoising at 1920x1080: EffectDenoiseCAST, EffectDenoiseSNR,
+// EffectDenoiseAdaptive and EffectDenoiseMosquito next to FFmpeg's hqdn3d
+// and atadenoise and its pp7 deblocking filter (libavfilter, one thread, a
+// buffer -> filter -> buffersink graph built in-process) on the same frames. The
 // FFmpeg filters get the frame's three channels as the three planes of a
 // 4:4:4 frame, the same bytes as our packed plane. BM_DenoiseRatios, run
 // last, reports each of ours against each of theirs as time(ours) /
@@ -33,11 +34,11 @@ using fk::bench::kWidth;
 
 constexpr size_t kFrameBytes = size_t(3) * kWidth * kHeight;
 
-// Two consecutive frames of a scene: smooth shading with camera noise, and
+// Three consecutive frames of a scene: smooth shading with camera noise, and
 // a square that moves between them.
 struct Scene {
-  std::vector<uint8_t> previous, current;
-  Scene() : previous(kFrameBytes), current(kFrameBytes) {
+  std::vector<uint8_t> previous, current, next;
+  Scene() : previous(kFrameBytes), current(kFrameBytes), next(kFrameBytes) {
     std::mt19937 gen(5);
     auto paint = [&](std::vector<uint8_t>& f, int shift) {
       for (int y = 0; y < kHeight; ++y)
@@ -51,6 +52,7 @@ struct Scene {
     };
     paint(previous, 0);
     paint(current, 24);
+    paint(next, 48);
   }
 };
 const Scene& TheScene() {
@@ -67,17 +69,20 @@ void Record(benchmark::State& state, const char* name, double seconds) {
   if (state.iterations() > 0) Timings()[name] = seconds / double(state.iterations());
 }
 
-// Ours work in place: each iteration starts from a fresh copy of the frame,
-// untimed.
+// Times call(buffer) per iteration. The in-place denoisers start each
+// iteration from a fresh copy of the current frame, untimed; the others
+// write the buffer as their destination.
 template <typename Call>
-void TimeInPlace(benchmark::State& state, const char* name, Call call) {
+void TimeCalls(benchmark::State& state, const char* name, bool inPlace, Call call) {
   fk::bench::EnsureInit();
   std::vector<uint8_t> frame(kFrameBytes);
   double seconds = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::memcpy(frame.data(), TheScene().current.data(), kFrameBytes);
-    state.ResumeTiming();
+    if (inPlace) {
+      state.PauseTiming();
+      std::memcpy(frame.data(), TheScene().current.data(), kFrameBytes);
+      state.ResumeTiming();
+    }
     const auto t0 = std::chrono::steady_clock::now();
     call(frame.data());
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -88,19 +93,34 @@ void TimeInPlace(benchmark::State& state, const char* name, Call call) {
 }
 
 void BM_EffectDenoiseCAST(benchmark::State& state) {
-  TimeInPlace(state, "CAST", [](uint8_t* f) {
+  TimeCalls(state, "CAST", true, [](uint8_t* f) {
     EffectDenoiseCAST(f, TheScene().previous.data(), kWidth, kHeight, 3 * kWidth, DenoiseCASTReserved{});
   });
 }
 void BM_EffectDenoiseSNR(benchmark::State& state) {
-  TimeInPlace(state, "SNR", [](uint8_t* f) { EffectDenoiseSNR(f, kWidth, kHeight, nullptr, 12); });
+  TimeCalls(state, "SNR", true, [](uint8_t* f) { EffectDenoiseSNR(f, kWidth, kHeight, nullptr, 12); });
+}
+
+void BM_EffectDenoiseAdaptive(benchmark::State& state) {
+  TimeCalls(state, "Adaptive", false, [](uint8_t* d) {
+    const Scene& s = TheScene();
+    EffectDenoiseAdaptive(s.next.data(), s.current.data(), s.previous.data(), d, kWidth, kHeight, 3 * kWidth,
+                          3 * kWidth, 10, 3);
+  });
+}
+void BM_EffectDenoiseMosquito(benchmark::State& state) {
+  TimeCalls(state, "Mosquito", false, [](uint8_t* d) {
+    const Scene& s = TheScene();
+    EffectDenoiseMosquito(s.current.data(), s.previous.data(), nullptr, d, kWidth, kHeight, 3 * kWidth,
+                          3 * kWidth);
+  });
 }
 
 // ---- FFmpeg --------------------------------------------------------------------
 
 class AvGraph {
  public:
-  explicit AvGraph(const char* filter) {
+  AvGraph(const char* filter, const char* options) {
     graph_ = avfilter_graph_alloc();
     graph_->nb_threads = 1;
     const std::string args = "video_size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
@@ -108,7 +128,7 @@ class AvGraph {
     AVFilterContext* f = nullptr;
     ok_ = avfilter_graph_create_filter(&src_, avfilter_get_by_name("buffer"), "in", args.c_str(), nullptr, graph_) >= 0 &&
           avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph_) >= 0 &&
-          avfilter_graph_create_filter(&f, avfilter_get_by_name(filter), "denoise", nullptr, nullptr, graph_) >= 0;
+          avfilter_graph_create_filter(&f, avfilter_get_by_name(filter), "denoise", options, nullptr, graph_) >= 0;
     if (ok_) {
       const enum AVPixelFormat formats[] = {AV_PIX_FMT_YUV444P, AV_PIX_FMT_NONE};
       ok_ = av_opt_set_int_list(sink_, "pix_fmts", formats, AV_PIX_FMT_NONE, AV_OPT_SEARCH_CHILDREN) >= 0 &&
@@ -155,9 +175,9 @@ class AvGraph {
   bool ok_ = false;
 };
 
-void TimeFfmpeg(benchmark::State& state, const char* filter, const char* name) {
+void TimeFfmpeg(benchmark::State& state, const char* filter, const char* name, const char* options = nullptr) {
   av_log_set_level(AV_LOG_ERROR);
-  AvGraph g(filter);
+  AvGraph g(filter, options);
   if (!g.ok()) {
     state.SkipWithError("filter graph not available");
     return;
@@ -177,12 +197,14 @@ void TimeFfmpeg(benchmark::State& state, const char* filter, const char* name) {
 
 void BM_FFmpegHqdn3d(benchmark::State& state) { TimeFfmpeg(state, "hqdn3d", "hqdn3d"); }
 void BM_FFmpegAtadenoise(benchmark::State& state) { TimeFfmpeg(state, "atadenoise", "atadenoise"); }
+// The frames carry no quantiser table: pp7 deblocks with a fixed one.
+void BM_FFmpegPp7(benchmark::State& state) { TimeFfmpeg(state, "pp7", "pp7", "qp=8"); }
 
 void BM_DenoiseRatios(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Timings().size());
   const auto& t = Timings();
-  for (const char* ours : {"CAST", "SNR"})
-    for (const char* theirs : {"hqdn3d", "atadenoise"})
+  for (const char* ours : {"CAST", "SNR", "Adaptive", "Mosquito"})
+    for (const char* theirs : {"hqdn3d", "atadenoise", "pp7"})
       if (t.count(ours) && t.count(theirs))
         state.counters[std::string(ours) + "_x_" + theirs] = t.at(ours) / t.at(theirs);
   for (const auto& [name, seconds] : t) state.counters[name + "_ms"] = seconds * 1e3;
@@ -190,8 +212,11 @@ void BM_DenoiseRatios(benchmark::State& state) {
 
 BENCHMARK(BM_EffectDenoiseCAST)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EffectDenoiseSNR)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EffectDenoiseAdaptive)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EffectDenoiseMosquito)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFmpegHqdn3d)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FFmpegAtadenoise)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FFmpegPp7)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DenoiseRatios)->Iterations(1);
 
 }  // namespace

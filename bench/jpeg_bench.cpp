@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framekit.h"
+#include "jpeg_reference.h"
 #include "stills/libjpeg.h"
 #include "support/bench_support.h"
 
@@ -68,33 +69,6 @@ bool LibraryDecode(const std::vector<uint8_t>& jpeg, uint8_t* dst) {
   return true;
 }
 
-// libjpeg-turbo directly: a library-allocated stream copied out, as a host
-// receiving the bytes needs it.
-unsigned long LibraryEncode(const uint8_t* src, uint8_t* dst) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = kWidth;
-  cinfo.image_height = kHeight;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_EXT_BGR;
-  jpeg_set_defaults(&cinfo);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(src + size_t(cinfo.next_scanline) * kWidth * 3);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::memcpy(dst, buffer, size);
-  std::free(buffer);
-  return size;
-}
-
 template <typename Ours, typename Library>
 void Paired(benchmark::State& state, Ours ours, Library library) {
   double oursSeconds = 0, librarySeconds = 0;
@@ -148,9 +122,8 @@ BENCHMARK(BM_JpegDecode1080p)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_JpegEncode1080p(benchmark::State& state) {
   const std::vector<uint8_t> frame = StillFrame();
-  std::vector<uint8_t> a(frame.size()), b(frame.size());
+  std::vector<uint8_t> a(frame.size()), b;
   uint32_t oursSize = 0;
-  unsigned long librarySize = 0;
   Paired(
       state,
       [&] {
@@ -158,8 +131,10 @@ void BM_JpegEncode1080p(benchmark::State& state) {
         if (JPEGDataEncodeFromRGB(frame.data(), 0, 0, kWidth, kHeight, a.data(), &oursSize, true) != 0)
           std::abort();
       },
-      [&] { librarySize = LibraryEncode(frame.data(), b.data()); });
-  if (oursSize != librarySize || std::memcmp(a.data(), b.data(), oursSize) != 0)
+      // The library's own stream, copied out of its buffer as a host
+      // receiving the bytes needs it.
+      [&] { b = fk::reference::EncodeJpeg(frame.data(), kWidth, kHeight, 3, JCS_EXT_BGR, -1); });
+  if (oursSize != b.size() || std::memcmp(a.data(), b.data(), oursSize) != 0)
     state.SkipWithError("streams differ");
 }
 BENCHMARK(BM_JpegEncode1080p)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -385,6 +385,34 @@ FK_API void EffectDenoiseCAST(uint8_t* current, const uint8_t* previous, int32_t
 FK_API void EffectDenoiseSNR(uint8_t* frame, int32_t width, int32_t height, uint8_t* spare,
                              int32_t threshold);
 
+/* Adaptive denoising of `current` into `destination`, with `previous` and
+ * `next`: three RGB24 frames sharing the row step srcStep, the destination
+ * at dstStep, each seen as one plane of 3*width bytes. Every byte but those
+ * of the plane's first and last rows and columns (copied from `current`)
+ * becomes the mean of its 3x3 neighbourhood, with the previous and next
+ * frames' bytes added when any of their 3x3 neighbourhood lies within
+ * `threshold` of it: bit 0 of blurFlag takes the previous frame's near
+ * neighbours instead of its co-located byte, bit 1 the next frame's. Returns
+ * 0; -8 a null frame, -6 an empty size, -9 out of memory, 1 a blurFlag
+ * above 3; the destination is untouched then. */
+FK_API IppStatus EffectDenoiseAdaptive(const uint8_t* next, const uint8_t* current, const uint8_t* previous,
+                                       uint8_t* destination, int32_t width, int32_t height, int32_t srcStep,
+                                       int32_t dstStep, uint8_t threshold, uint8_t blurFlag);
+
+/* Mosquito-noise reduction of `pCur` into `pDst` with `pPrev` as the
+ * reference: RGB24 frames seen as one plane of 3*width bytes, pCur and pPrev
+ * at row step srcStep, pDst at dstStep. The plane is cut into blocks of 8
+ * bytes by 8 rows; in blocks with edges, or beside textured blocks, the
+ * bytes away from edges are smoothed (or, in flat blocks that changed a
+ * little against the reference, replaced by a median); every other byte is
+ * copied from pCur. The plane must be at least 20 bytes wide (width 7) and
+ * 20 rows high. `pSpare` is not read. Returns 0; -8 a null frame, -6 an
+ * empty size, -9 out of memory, -2 a plane too small; pDst is untouched
+ * then. */
+FK_API IppStatus EffectDenoiseMosquito(const uint8_t* pCur, const uint8_t* pPrev, const uint8_t* pSpare,
+                                       uint8_t* pDst, int32_t width, int32_t height, int32_t srcStep,
+                                       int32_t dstStep);
+
 /* ------------------------------------------------------------------------ */
 /* Still images: JPEG                                                       */
 /* ------------------------------------------------------------------------ */
@@ -412,18 +440,25 @@ typedef char16_t fk_path_char;
  * The decoders return 0 on success and -1 on failure: a null dst, a negative
  * dstSize (nothing is written), a null data pointer, a file that cannot be
  * opened ("can't open <path>" on the standard error stream), a decoded image
- * larger than dstSize bytes (no row is written), or data the codec rejects
- * (its message goes to the standard error stream). Otherwise dst is first
- * cleared (dstSize bytes), so after a failure it holds zeros and whatever
- * rows were decoded before the error. A stream cut short decodes with a
- * warning, the missing part filled as the codec fills it, and returns 0. */
+ * larger than dstSize bytes (no row is written), a stream of more than 500
+ * scans (no encoder writes that many, and each is a pass over the whole
+ * image; refused with a message when scan 501 begins), or data the codec
+ * rejects (its message goes to the standard error stream). Otherwise dst is
+ * first cleared (dstSize bytes), so after a failure it holds zeros and
+ * whatever rows were decoded before the error. A stream cut short decodes
+ * with a warning, the missing part filled as the codec fills it, and
+ * returns 0. */
 FK_API int32_t JPEGFileDecodeToRGB(const fk_path_char* path, uint8_t* dst, int32_t dstSize, int32_t bgr);
 FK_API int32_t JPEGDataDecodeToRGB(const uint8_t* data, uint32_t dataSize, uint8_t* dst, int32_t dstSize,
                                    int32_t bgr);
+/* The encoders refuse a null src, and a negative width or height or one
+ * above 65500 (the format's limit), with -1 before anything is written or
+ * created; a width or height of 0 is the codec's error (its message, -1). */
 /* Writes a JPEG file at the given quality (limited to 1..100). reserved is
  * not read. Returns 0, or -1 when the file cannot be created or the codec
- * fails (an empty or oversized image, a write error); a partly written file
- * is then removed. */
+ * fails (an empty image, a write error). The file written is then removed
+ * when it is a regular file that the call created or truncated and the path
+ * names it directly; a device, or a file reached through a link, is left. */
 FK_API int32_t JPEGFileEncodeFromRGB(const fk_path_char* path, int32_t quality, const uint8_t* src,
                                      int32_t reserved, int32_t width, int32_t height, bool bgr);
 /* Encodes at quality 75 into dst. *encodedSize is both ways: on entry the
@@ -442,7 +477,8 @@ FK_API int32_t JPEGDataEncodeFromRGB(const uint8_t* src, int32_t reserved1, int3
 /* GDI+ must have been started by the host (GdiplusStartup). Frames are
  * top-down: RGB24 with rows padded to a multiple of 4 bytes, RGB32 (blue,
  * green, red, alpha) with 4*width-byte rows. Failing GDI+ statuses are kept
- * in the bitmap object's last status; nothing is returned. */
+ * in the bitmap object's last status; nothing is returned. A null pointer
+ * does nothing. */
 #ifdef __cplusplus
 namespace Gdiplus {
 class Bitmap;
@@ -452,7 +488,8 @@ typedef Gdiplus::Bitmap fk_gdiplus_bitmap;
 typedef struct fk_gdiplus_bitmap fk_gdiplus_bitmap;
 #endif
 /* Write the frame to path as a 24-bit or 32-bit BMP file, whatever the
- * extension of path. */
+ * extension of path. A null src, or a width or height below 1, writes no
+ * file. */
 FK_API void SaveImageRGB24(const uint8_t* src, int32_t width, int32_t height, const wchar_t* path);
 FK_API void SaveImageRGB32(const uint8_t* src, int32_t width, int32_t height, const wchar_t* path);
 /* Copies a 24-bit RGB bitmap into an RGB24 frame (padded rows; the padding
@@ -536,6 +573,10 @@ FK_API int32_t LAV_AudioSet16BitOnly(IUnknown* audioDecoder);
 /* ------------------------------------------------------------------------ */
 
 #if defined(_WIN32) /* DLL only */
+/* strmif.h first: mingw-w64's strmif.h and ksmedia.h (which
+ * devicetopology.h includes) both define TIMECODE_SAMPLE, and only this
+ * order is accepted, so that a host may also include DirectShow's headers. */
+#include <strmif.h>
 #include <devicetopology.h>
 #include <dsound.h>
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: CTest natively, again in a sanitizer build, and the
-# Windows build's tests under Wine.
+# Windows build's tests under Wine; a user's program built against the
+# installed package of each; then the fuzz targets.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -21,7 +22,8 @@ for flavour in linux asan windows; do
   ctest --test-dir "$root/build/$flavour" -j "$jobs" --output-on-failure || status=1
   unset ASAN_OPTIONS UBSAN_OPTIONS
 done
+"$root/scripts/package.sh" linux windows || status=1
 [ "$flavour" = windows ] && wineserver -k >/dev/null 2>&1 || true
 echo "== fuzz =="
-"$root/scripts/fuzz.sh" 60 || status=1
+"$root/scripts/fuzz.sh" 120 || status=1
 exit $status

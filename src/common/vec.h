@@ -355,6 +355,25 @@ inline void Lookup16(const Table16& t, V idx, V* lo, V* hi) {
   *hi = UnpackHi8(l, h);
 }
 
+// ---- 16-bit lookups by byte indices up to 31 ------------------------------------
+// A table of up to 32 16-bit entries as two halves of 16.
+struct Table16x32 {
+  Table16 low, high;  // entries 0..15 and 16..31
+};
+// The entries for the byte indices idx (0..31), as Lookup16 gives them. Each
+// half is looked up with the indices that are not its own out of its range
+// (0xFF for the low half, 0xF0 and up for the high half), where both forms
+// of Lookup8 give 0.
+template <typename V>
+inline void Lookup16x32(const Table16x32& t, V idx, V* lo, V* hi) {
+  const V sixteen = Splat8(idx, 16);
+  V lowLo, lowHi, highLo, highHi;
+  Lookup16(t.low, Or(idx, CmpEq8(And(idx, sixteen), sixteen)), &lowLo, &lowHi);
+  Lookup16(t.high, Sub8(idx, sixteen), &highLo, &highHi);
+  *lo = Or(lowLo, highLo);
+  *hi = Or(lowHi, highHi);
+}
+
 }  // namespace
 }  // namespace FK_SIMD_NS
 

@@ -35,6 +35,10 @@ uint8_t* ScratchImageC3(int32_t width, int32_t height, int32_t* step) {
 
 void* ScratchMalloc(size_t bytes) { return Refused() ? nullptr : std::malloc(bytes); }
 
+uint8_t* ScratchVector8u(int32_t n) { return Refused() ? nullptr : ipp::ippsMalloc_8u(n); }
+
+uint16_t* ScratchVector16u(int32_t n) { return Refused() ? nullptr : ipp::ippsMalloc_16u(n); }
+
 void FailScratchAllocationForTesting(int nth) { refuseCountdown = nth < 0 ? 0 : nth; }
 
 }  // namespace fk::denoise

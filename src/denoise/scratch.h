@@ -13,6 +13,12 @@ uint8_t* ScratchImageC1(int32_t width, int32_t height, int32_t* step);
 uint8_t* ScratchImageC3(int32_t width, int32_t height, int32_t* step);
 void* ScratchMalloc(size_t bytes);
 
+// The vector allocators of our image layer (64-byte aligned, n elements, null
+// for n below 1), for the blocks of the denoiser states; released with
+// ipp::ippsFree.
+uint8_t* ScratchVector8u(int32_t n);
+uint16_t* ScratchVector16u(int32_t n);
+
 // For tests: the nth scratch allocation from now on this thread (1 = the
 // next one) fails as if memory were short; 0 refuses none. Not exported.
 void FailScratchAllocationForTesting(int nth);

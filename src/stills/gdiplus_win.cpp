@@ -36,6 +36,10 @@ void CopyFrameToBitmap(const uint8_t* src, int32_t width, int32_t height, Bitmap
 
 void SaveImage(const uint8_t* src, int32_t width, int32_t height, const wchar_t* path, PixelFormat format,
                void (*copy)(const uint8_t*, int32_t, int32_t, Bitmap*)) {
+  // GDI+ makes no bitmap of an empty size, and a row of RGB32 pixels must
+  // have an int32 step: anything else writes no file, and is refused before
+  // a row size is formed.
+  if (src == nullptr || width < 1 || height < 1 || !RowStepFits(width, kRgb32Bytes)) return;
   // The wrapper lives in GDI+'s memory, as its own operator new would put
   // it; an allocation failure ends the call.
   void* memory = Gdiplus::DllExports::GdipAlloc(sizeof(Bitmap));
@@ -92,6 +96,7 @@ extern "C" FK_API void SaveImageRGB32(const uint8_t* src, int32_t width, int32_t
 }
 
 extern "C" FK_API void GDIPDumpBitmapToArray(Gdiplus::Bitmap* bitmap, uint8_t* dst) {
+  if (bitmap == nullptr || dst == nullptr) return;
   const UINT height = bitmap->GetHeight();
   const UINT width = bitmap->GetWidth();
   const Gdiplus::PixelFormat format = bitmap->GetPixelFormat();

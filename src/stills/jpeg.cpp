@@ -6,6 +6,8 @@
 // on these frames, so leaving them by longjmp skips no destructor.
 #include "stills/jpeg.h"
 
+#include <jerror.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -19,10 +21,27 @@ void JpegErrorExit(j_common_ptr cinfo) {
 
 namespace {
 
+// Our own messages, after the library's in its numbering.
+enum : int { kMsgTooManyScans = 1000 };
+const char* const kMessages[] = {"JPEG stream has more than %d scans"};
+
 jpeg_error_mgr* SetUpErrors(JpegErrorManager& err) {
   jpeg_error_mgr* pub = jpeg_std_error(&err.pub);
   err.pub.error_exit = JpegErrorExit;
+  err.pub.addon_message_table = kMessages;
+  err.pub.first_addon_message = kMsgTooManyScans;
+  err.pub.last_addon_message = kMsgTooManyScans;
   return pub;
+}
+
+// Every scan of a multi-scan stream is a pass over the whole image, and
+// nothing in the format bounds their number: a small stream of tiny scans
+// can keep the decoder busy for as long as its length allows. The library
+// calls the progress monitor before every step of its input, and the limit
+// is checked there.
+void LimitScans(j_common_ptr cinfo) {
+  if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kJpegMaxScans)
+    ERREXIT1(cinfo, kMsgTooManyScans, kJpegMaxScans);
 }
 
 // Decodes from a file (when file is not null) or from memory into dst. When
@@ -33,6 +52,8 @@ jpeg_error_mgr* SetUpErrors(JpegErrorManager& err) {
 int Decode(FILE* file, const uint8_t* data, uint32_t dataSize, uint8_t* dst, int32_t dstSize, int32_t bgr) {
   jpeg_decompress_struct cinfo;
   JpegErrorManager err;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = LimitScans;
   // dst[0, decoded) holds rows the library wrote.
   volatile size_t decoded = 0;
   cinfo.err = SetUpErrors(err);
@@ -42,6 +63,7 @@ int Decode(FILE* file, const uint8_t* data, uint32_t dataSize, uint8_t* dst, int
     return -1;
   }
   jpeg_create_decompress(&cinfo);
+  cinfo.progress = &progress;
   if (file != nullptr)
     jpeg_stdio_src(&cinfo, file);
   else
@@ -70,6 +92,13 @@ int Decode(FILE* file, const uint8_t* data, uint32_t dataSize, uint8_t* dst, int
   jpeg_finish_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   return 0;
+}
+
+// The library refuses a dimension above its maximum itself, but compares it
+// as a long, which has 32 bits on Windows: there a negative size, seen as a
+// huge unsigned one, would pass. A size of 0 is the library's to report.
+bool EncodableSize(int32_t width, int32_t height) {
+  return width >= 0 && height >= 0 && width <= JPEG_MAX_DIMENSION && height <= JPEG_MAX_DIMENSION;
 }
 
 void SetUpImage(jpeg_compress_struct& cinfo, int32_t width, int32_t height, bool bgr) {
@@ -148,10 +177,7 @@ int EncodeFile(const fk_path_char* path, int32_t quality, const uint8_t* src, in
   cinfo.err = SetUpErrors(err);
   if (setjmp(err.returnPoint)) {
     jpeg_destroy_compress(&cinfo);
-    if (file != nullptr) {
-      std::fclose(file);
-      RemovePath(path);
-    }
+    if (file != nullptr) DiscardOutput(file, path);
     return -1;
   }
   jpeg_create_compress(&cinfo);
@@ -206,6 +232,7 @@ extern "C" FK_API int32_t JPEGDataDecodeToRGB(const uint8_t* data, uint32_t data
 extern "C" FK_API int32_t JPEGFileEncodeFromRGB(const fk_path_char* path, int32_t quality, const uint8_t* src,
                                                 int32_t /*reserved*/, int32_t width, int32_t height,
                                                 bool bgr) {
+  if (src == nullptr || !EncodableSize(width, height)) return -1;
   return EncodeFile(path, quality, src, width, height, bgr);
 }
 
@@ -215,7 +242,7 @@ extern "C" FK_API int32_t JPEGDataEncodeFromRGB(const uint8_t* src, int32_t /*re
   if (encodedSize == nullptr) return -1;
   const uint32_t capacity = *encodedSize;
   *encodedSize = 0;
-  if (dst == nullptr) return -1;
+  if (dst == nullptr || src == nullptr || !EncodableSize(width, height)) return -1;
   uint8_t* stream = nullptr;
   unsigned long size = 0;
   if (JpegMemoryEncode(src, width, height, &stream, &size, bgr) != 0) return -1;

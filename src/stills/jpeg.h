@@ -20,6 +20,10 @@ struct JpegErrorManager {
   std::jmp_buf returnPoint;
 };
 
+// The decoders refuse a stream with more scans than this: no encoder writes
+// that many (a progressive image has about ten).
+inline constexpr int kJpegMaxScans = 500;
+
 // The replacement error_exit; never returns into the library.
 [[noreturn]] void JpegErrorExit(j_common_ptr cinfo);
 
@@ -32,8 +36,11 @@ int JpegMemoryEncode(const uint8_t* src, int32_t width, int32_t height, uint8_t*
 
 // Opens path ("rb" or "wb"): _wfopen on Windows, the UTF-8 form elsewhere.
 FILE* OpenPath(const fk_path_char* path, const char* mode);
-// Removes a file written in part.
-void RemovePath(const fk_path_char* path);
+// Closes a file that OpenPath opened for writing and that holds a failed
+// encode, and removes it when it is a regular file (one that the open created
+// or truncated) and path still names that file itself, not through a link.
+// A device, a link or whatever else the path names is left as it is.
+void DiscardOutput(FILE* file, const fk_path_char* path);
 // "can't open <path>\n" on the standard error stream.
 void ReportCantOpen(const fk_path_char* path);
 

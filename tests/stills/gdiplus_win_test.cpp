@@ -115,13 +115,26 @@ void CheckSavedFrames(int bytesPerPixel, void (*save)(const uint8_t*, int32_t, i
 TEST(SaveImage, Rgb24FramesReadBackPixelForPixel) { CheckSavedFrames(3, SaveImageRGB24); }
 TEST(SaveImage, Rgb32FramesReadBackWithTheirAlpha) { CheckSavedFrames(4, SaveImageRGB32); }
 
-TEST(SaveImage, NoFileForAnEmptyFrame) {
+// A null frame, or a size that makes no bitmap (refused before a row size
+// is formed), writes no file.
+TEST(SaveImage, NoFileForANullOrEmptyFrame) {
   const std::string dir = TempDir("save_empty");
   const Bytes frame(64, 1);
-  SaveImageRGB24(frame.data(), 0, 4, Wide(dir + "/a.bmp").c_str());
-  SaveImageRGB32(frame.data(), 4, 0, Wide(dir + "/b.bmp").c_str());
-  EXPECT_FALSE(FileExists(dir + "/a.bmp"));
-  EXPECT_FALSE(FileExists(dir + "/b.bmp"));
+  struct Case {
+    bool nullSrc;
+    int32_t w, h;
+  };
+  const Case cases[] = {{true, 4, 4},          {false, 0, 4},         {false, 4, 0},
+                        {false, -1, 4},        {false, 4, -1},        {false, INT32_MIN, 1},
+                        {false, 1, INT32_MIN}, {false, INT32_MAX, 1}, {false, INT32_MAX / 4, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.nullSrc ? " null" : ""));
+    const uint8_t* src = c.nullSrc ? nullptr : frame.data();
+    SaveImageRGB24(src, c.w, c.h, Wide(dir + "/a.bmp").c_str());
+    SaveImageRGB32(src, c.w, c.h, Wide(dir + "/b.bmp").c_str());
+    EXPECT_FALSE(FileExists(dir + "/a.bmp"));
+    EXPECT_FALSE(FileExists(dir + "/b.bmp"));
+  }
 }
 
 TEST(EncoderLookup, ExactMimeTypeOnly) {
@@ -212,6 +225,18 @@ TEST(DumpBitmap, OtherFormatsLeaveDstUntouched) {
     EXPECT_TRUE(dst.bytes() == Bytes(256, kStale));
     EXPECT_TRUE(dst.Intact());
   }
+}
+
+TEST(DumpBitmap, NullBitmapOrDstDoesNothing) {
+  GuardedBuffer dst(256, kStale);
+  GDIPDumpBitmapToArray(nullptr, dst.data());
+  EXPECT_TRUE(dst.bytes() == Bytes(256, kStale));
+  EXPECT_TRUE(dst.Intact());
+  Gdiplus::Bitmap bitmap(5, 3, PixelFormat24bppRGB);
+  const Bytes pixels = FillBitmap(bitmap, PixelFormat24bppRGB, 3, 9);
+  GDIPDumpBitmapToArray(&bitmap, nullptr);
+  EXPECT_EQ(bitmap.GetLastStatus(), Gdiplus::Ok);
+  EXPECT_TRUE(ReadBitmap(bitmap, PixelFormat24bppRGB, 3) == pixels);
 }
 
 TEST(CopyToBitmap, FramesGoToTheBitmapsPixels) {

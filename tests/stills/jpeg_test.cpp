@@ -1,3 +1,5 @@
+#include "stills/jpeg.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,9 +12,15 @@
 #include "stills/libjpeg.h"
 #include "support/frames.h"
 #include "support/stills.h"
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "stills/utf8.h"
 #endif
@@ -34,7 +42,7 @@ Bytes SwapOuterBytes(Bytes p) {
 Bytes OwnColour() {
   static const Bytes jpeg = [] {
     const Bytes rgb = PatternRgb(640, 480, 7);
-    return RefEncode(rgb.data(), 640, 480, 3, JCS_RGB, 90);
+    return reference::EncodeJpeg(rgb.data(), 640, 480, 3, JCS_RGB, 90);
   }();
   return jpeg;
 }
@@ -42,14 +50,14 @@ Bytes OwnGrey() {
   static const Bytes jpeg = [] {
     Bytes grey(640 * 480);
     for (size_t i = 0; i < grey.size(); ++i) grey[i] = uint8_t((i % 640) / 3 + (i / 640) / 5);
-    return RefEncode(grey.data(), 640, 480, 1, JCS_GRAYSCALE, 85);
+    return reference::EncodeJpeg(grey.data(), 640, 480, 1, JCS_GRAYSCALE, 85);
   }();
   return jpeg;
 }
 Bytes OwnOddWidth() {
   static const Bytes jpeg = [] {
     const Bytes rgb = PatternRgb(33, 17, 3);
-    return RefEncode(rgb.data(), 33, 17, 3, JCS_RGB, 95);
+    return reference::EncodeJpeg(rgb.data(), 33, 17, 3, JCS_RGB, 95);
   }();
   return jpeg;
 }
@@ -224,7 +232,7 @@ TEST(JpegDecode, DataDecoderFailures) {
 TEST(JpegDecode, CmykImage) {
   Bytes cmyk(64 * 16 * 4);
   for (size_t i = 0; i < cmyk.size(); ++i) cmyk[i] = uint8_t(i * 5);
-  const Bytes jpeg = RefEncode(cmyk.data(), 64, 16, 4, JCS_CMYK, 90);
+  const Bytes jpeg = reference::EncodeJpeg(cmyk.data(), 64, 16, 4, JCS_CMYK, 90);
   const RefImage ref = RefDecode(jpeg, false);
   ASSERT_TRUE(ref.ok);
   ASSERT_EQ(ref.components, 4);
@@ -270,6 +278,41 @@ TEST(JpegDecode, TruncatedStreamDecodesWithTheLibrarysFill) {
     EXPECT_EQ(r, 0);
     EXPECT_FALSE(message.empty());
     EXPECT_TRUE(dst == ref.pixels);
+  }
+}
+
+// A stream may have as many scans as an encoder writes, and no more: 500
+// decode as the plain progression does, the 501st scan ends the call.
+TEST(JpegDecode, ScanCountIsBounded) {
+  const std::string dir = TempDir("jpeg_scans");
+  for (bool colour : {false, true}) {
+    SCOPED_TRACE(colour ? "colour" : "grey");
+    const RefImage plain = RefDecode(reference::ManyScanJpeg(0, colour), true);
+    ASSERT_TRUE(plain.ok);
+    for (int scans : {500, 501, 5000}) {
+      SCOPED_TRACE(scans);
+      const Bytes jpeg = reference::ManyScanJpeg(scans, colour);
+      const std::string file = dir + "/scans.jpg";
+      WriteBinary(file, jpeg);
+      const bool accepted = scans <= 500;
+      for (bool fromFile : {false, true}) {
+        GuardedBuffer dst(plain.pixels.size() + kSlack, kStale);
+        testing::internal::CaptureStderr();
+        const int32_t r =
+            fromFile
+                ? JPEGFileDecodeToRGB(ToFkPath(file).c_str(), dst.data(), int32_t(dst.size()), 1)
+                : JPEGDataDecodeToRGB(jpeg.data(), uint32_t(jpeg.size()), dst.data(), int32_t(dst.size()), 1);
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r, accepted ? 0 : -1);
+        if (accepted) {
+          EXPECT_TRUE(Bytes(dst.data(), dst.data() + plain.pixels.size()) == plain.pixels);
+        } else {
+          EXPECT_NE(message.find("more than 500 scans"), std::string::npos) << message;
+          EXPECT_TRUE(dst.bytes() == Bytes(dst.size(), 0));
+        }
+        EXPECT_TRUE(dst.Intact());
+      }
+    }
   }
 }
 
@@ -324,7 +367,8 @@ TEST(JpegEncode, FileEncoderMatchesLibraryAtEachQuality) {
       SCOPED_TRACE(std::to_string(q.given) + (bgr ? " bgr" : " rgb"));
       const std::string file = dir + "/q.jpg";
       ASSERT_EQ(JPEGFileEncodeFromRGB(ToFkPath(file).c_str(), q.given, rgb24.data(), 12345, w, h, bgr), 0);
-      const Bytes expected = RefEncode(rgb24.data(), w, h, 3, bgr ? JCS_EXT_BGR : JCS_RGB, q.applied);
+      const Bytes expected =
+          reference::EncodeJpeg(rgb24.data(), w, h, 3, bgr ? JCS_EXT_BGR : JCS_RGB, q.applied);
       EXPECT_TRUE(ReadBinary(file) == expected);
     }
   }
@@ -341,7 +385,7 @@ TEST(JpegEncode, MemoryEncoderMatchesLibraryAtDefaultQuality) {
     const Bytes rgb24 = PatternRgb(w, h, 9);
     for (bool bgr : {true, false}) {
       SCOPED_TRACE(std::to_string(w) + (bgr ? " bgr" : " rgb"));
-      const Bytes expected = RefEncode(rgb24.data(), w, h, 3, bgr ? JCS_EXT_BGR : JCS_RGB, -1);
+      const Bytes expected = reference::EncodeJpeg(rgb24.data(), w, h, 3, bgr ? JCS_EXT_BGR : JCS_RGB, -1);
       // Exactly the capacity needed, then ample room: the unread arguments
       // change nothing.
       for (uint32_t capacity : {uint32_t(expected.size()), uint32_t(expected.size() + 5000)}) {
@@ -360,7 +404,7 @@ TEST(JpegEncode, MemoryEncoderMatchesLibraryAtDefaultQuality) {
 TEST(JpegEncode, MemoryEncoderNeverCopiesPastTheCapacity) {
   const int w = 200, h = 100;
   const Bytes rgb24 = PatternRgb(w, h, 1);
-  const size_t needed = RefEncode(rgb24.data(), w, h, 3, JCS_EXT_BGR, -1).size();
+  const size_t needed = reference::EncodeJpeg(rgb24.data(), w, h, 3, JCS_EXT_BGR, -1).size();
   for (uint32_t capacity : {uint32_t(needed - 1), 100u, 0u}) {
     SCOPED_TRACE(capacity);
     GuardedBuffer dst(capacity, kStale);
@@ -379,27 +423,75 @@ TEST(JpegEncode, MemoryEncoderNeverCopiesPastTheCapacity) {
 
 // A fatal library error while encoding ends the call with -1, its message
 // printed, and leaves no file behind; the process goes on.
-TEST(JpegEncode, LibraryErrorsReturnMinusOne) {
-  const std::string dir = TempDir("jpeg_encode_fail");
+TEST(JpegEncode, EmptyImageIsTheLibrarysError) {
+  const std::string dir = TempDir("jpeg_encode_empty");
   const Bytes rgb24 = PatternRgb(16, 16, 2);
-  struct Size {
-    int32_t w, h;
-  };
-  for (Size s : {Size{0, 16}, Size{16, 0}, Size{70000, 1}, Size{-16, 16}}) {
-    SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
-    const std::string file = dir + "/bad.jpg";
+  for (auto [w, h] : {std::pair{0, 16}, std::pair{16, 0}, std::pair{0, 0}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const std::string file = dir + "/empty.jpg";
     testing::internal::CaptureStderr();
-    EXPECT_EQ(JPEGFileEncodeFromRGB(ToFkPath(file).c_str(), 75, rgb24.data(), 0, s.w, s.h, true), -1);
+    EXPECT_EQ(JPEGFileEncodeFromRGB(ToFkPath(file).c_str(), 75, rgb24.data(), 0, w, h, true), -1);
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(FileExists(file));
 
     Bytes dst(4096, kStale);
     uint32_t size = uint32_t(dst.size());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(JPEGDataEncodeFromRGB(rgb24.data(), 0, 0, s.w, s.h, dst.data(), &size, true), -1);
+    EXPECT_EQ(JPEGDataEncodeFromRGB(rgb24.data(), 0, 0, w, h, dst.data(), &size, true), -1);
     EXPECT_NE(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(size, 0u);
     EXPECT_TRUE(dst == Bytes(4096, kStale));
+  }
+}
+
+// Negative sizes and sizes above the format's limit never reach the codec
+// (whose own limit test is void where long has 32 bits), and a null source
+// or destination is refused: -1, no file, nothing written, no byte of the
+// source read (the source here is one pixel).
+TEST(JpegEncode, HostileArgumentsAreRefusedBeforeTheCodec) {
+  const std::string dir = TempDir("jpeg_encode_hostile");
+  const std::string file = dir + "/hostile.jpg";
+  const Bytes pixel = {1, 2, 3};
+  struct Case {
+    int32_t w, h;
+    bool nullSrc;
+  };
+  const Case cases[] = {
+      {-1, 1, false},        {1, -1, false},        {-16, 16, false},      {16, -16, false},
+      {INT32_MIN, 1, false}, {1, INT32_MIN, false}, {INT32_MAX, 1, false}, {1, INT32_MAX, false},
+      {65501, 1, false},     {1, 65501, false},     {70000, 70000, false}, {-1, -1, false},
+      {1, 1, true},          {0, 0, true},          {-1, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + (c.nullSrc ? " null src" : ""));
+    const uint8_t* src = c.nullSrc ? nullptr : pixel.data();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(JPEGFileEncodeFromRGB(ToFkPath(file).c_str(), 75, src, 0, c.w, c.h, true), -1);
+    GuardedBuffer dst(4096, kStale);
+    uint32_t size = uint32_t(dst.size());
+    EXPECT_EQ(JPEGDataEncodeFromRGB(src, 0, 0, c.w, c.h, dst.data(), &size, true), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(FileExists(file));
+    EXPECT_EQ(size, 0u);
+    EXPECT_TRUE(dst.bytes() == Bytes(4096, kStale));
+    EXPECT_TRUE(dst.Intact());
+  }
+}
+
+// The format's largest side is encoded.
+TEST(JpegEncode, LargestSideIsEncoded) {
+  const std::string dir = TempDir("jpeg_encode_largest");
+  for (auto [w, h] : {std::pair{65500, 1}, std::pair{1, 65500}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    const Bytes rgb24 = PatternRgb(w, h, 3);
+    const Bytes expected = reference::EncodeJpeg(rgb24.data(), w, h, 3, JCS_EXT_BGR, 75);
+    const std::string file = dir + "/largest.jpg";
+    ASSERT_EQ(JPEGFileEncodeFromRGB(ToFkPath(file).c_str(), 75, rgb24.data(), 0, w, h, true), 0);
+    EXPECT_TRUE(ReadBinary(file) == expected);
+    Bytes dst(expected.size());
+    uint32_t size = uint32_t(dst.size());
+    ASSERT_EQ(JPEGDataEncodeFromRGB(rgb24.data(), 0, 0, w, h, dst.data(), &size, true), 0);
+    EXPECT_TRUE(dst == expected);
   }
 }
 
@@ -411,6 +503,51 @@ TEST(JpegEncode, FileThatCannotBeCreated) {
   EXPECT_EQ(JPEGFileEncodeFromRGB(ToFkPath(file).c_str(), 75, rgb24.data(), 0, 8, 8, true), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't open " + file + "\n");
 }
+
+// After a failed encode, the file goes only while its path names it.
+TEST(JpegEncode, DiscardedOutputIsTheFileWritten) {
+  const std::string dir = TempDir("jpeg_discard");
+  const std::string written = dir + "/written.jpg";
+  FILE* file = stills::OpenPath(ToFkPath(written).c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("part of a stream", file);
+  stills::DiscardOutput(file, ToFkPath(written).c_str());
+  EXPECT_FALSE(FileExists(written));
+#if !defined(_WIN32)
+  // Renamed while open, and another file put under its name: that one is
+  // not the file written, and both stay.
+  const std::string moved = dir + "/moved.jpg";
+  file = stills::OpenPath(ToFkPath(written).c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("part of a stream", file);
+  ASSERT_EQ(std::rename(written.c_str(), moved.c_str()), 0);
+  WriteBinary(written, Bytes(10, 1));
+  stills::DiscardOutput(file, ToFkPath(written).c_str());
+  EXPECT_TRUE(ReadBinary(written) == Bytes(10, 1));
+  EXPECT_TRUE(FileExists(moved));
+#endif
+}
+
+#if defined(_WIN32)
+// The test command makes a copy of the full device (a character device that
+// fails every write) for this program, which cannot make one under Wine.
+TEST(JpegEncode, WriteErrorLeavesTheDevice) {
+  const std::wstring device = ToFkPath(std::string(FK_BINARY_DIR) + "/test_devices/full");
+  const auto present = [&] {
+    HANDLE h = CreateFileW(device.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+  };
+  if (!present()) GTEST_SKIP() << "no full device made for this run";
+  const Bytes rgb24 = PatternRgb(300, 300, 8);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(JPEGFileEncodeFromRGB(device.c_str(), 90, rgb24.data(), 0, 300, 300, true), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(present());
+}
+#endif
 
 #if defined(_WIN32)
 #define FK_TEST_PATH(s) L##s
@@ -425,7 +562,7 @@ TEST(JpegPaths, WideNamesRoundTrip) {
   ASSERT_EQ(JPEGFileEncodeFromRGB(path.c_str(), 90, rgb24.data(), 0, 40, 30, true), 0);
   Bytes out(40 * 30 * 3);
   EXPECT_EQ(JPEGFileDecodeToRGB(path.c_str(), out.data(), int32_t(out.size()), 1), 0);
-  EXPECT_TRUE(out == RefDecode(RefEncode(rgb24.data(), 40, 30, 3, JCS_EXT_BGR, 90), true).pixels);
+  EXPECT_TRUE(out == RefDecode(reference::EncodeJpeg(rgb24.data(), 40, 30, 3, JCS_EXT_BGR, 90), true).pixels);
 #if !defined(_WIN32)
   // Stored under its UTF-8 name.
   EXPECT_TRUE(FileExists(dir + "/gr\xc3\xb6\xc3\x9f"
@@ -452,17 +589,76 @@ TEST(JpegPaths, Utf16ToUtf8) {
   for (const Case& c : cases) EXPECT_EQ(stills::Utf16ToUtf8(c.in.c_str()), c.out);
 }
 
-// A device that accepts the open and fails every write, as a full disk does.
-TEST(JpegEncode, WriteErrorRemovesThePartFile) {
+// A regular file whose writes fail past a size limit, as on a full disk
+// (RLIMIT_FSIZE, with SIGXFSZ ignored so that the write reports EFBIG).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+int32_t EncodeLarge(const std::string& path) {
+  static const Bytes rgb24 = PatternRgb(300, 300, 8);
+  testing::internal::CaptureStderr();
+  const int32_t r = JPEGFileEncodeFromRGB(ToFkPath(path).c_str(), 90, rgb24.data(), 0, 300, 300, true);
+  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+  return r;
+}
+
+// A write error removes the file that the call created or truncated.
+TEST(JpegEncode, WriteErrorRemovesTheFileItWrote) {
+  const std::string dir = TempDir("jpeg_encode_limit");
+  const std::string fresh = dir + "/fresh.jpg", existing = dir + "/existing.jpg";
+  WriteBinary(existing, Bytes(100000, 7));
+  {
+    const FileSizeLimit limit(1000);
+    EXPECT_EQ(EncodeLarge(fresh), -1);
+    EXPECT_EQ(EncodeLarge(existing), -1);
+  }
+  EXPECT_FALSE(FileExists(fresh));
+  EXPECT_FALSE(FileExists(existing));
+}
+
+// Whatever else the path names stays: a device that accepts the open and
+// fails every write (a copy of the full device, so that a fault cannot take
+// the machine's own), a link to it, and a link to a regular file, which the
+// call truncates and writes through but does not name.
+TEST(JpegEncode, WriteErrorLeavesDevicesAndLinks) {
   const std::string dir = TempDir("jpeg_encode_full");
-  const std::string full = dir + "/full.jpg";
+  const std::string full = dir + "/full.jpg", toFull = dir + "/to_full.jpg";
+  const std::string target = dir + "/target.jpg", toTarget = dir + "/to_target.jpg";
   if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
     GTEST_SKIP() << "cannot make a full device here";
-  const Bytes rgb24 = PatternRgb(300, 300, 8);
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(JPEGFileEncodeFromRGB(ToFkPath(full).c_str(), 90, rgb24.data(), 0, 300, 300, true), -1);
-  EXPECT_NE(testing::internal::GetCapturedStderr(), "");
-  EXPECT_FALSE(FileExists(full));
+  ASSERT_EQ(symlink(full.c_str(), toFull.c_str()), 0);
+  WriteBinary(target, Bytes(100, 7));
+  ASSERT_EQ(symlink(target.c_str(), toTarget.c_str()), 0);
+  EXPECT_EQ(EncodeLarge(full), -1);
+  EXPECT_EQ(EncodeLarge(toFull), -1);
+  {
+    const FileSizeLimit limit(1000);
+    EXPECT_EQ(EncodeLarge(toTarget), -1);
+  }
+  struct stat st;
+  ASSERT_EQ(stat(full.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  ASSERT_EQ(lstat(toFull.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(lstat(toTarget.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_TRUE(FileExists(target));
 }
 #endif
 

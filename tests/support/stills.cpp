@@ -78,34 +78,6 @@ RefImage RefDecode(const std::vector<uint8_t>& data, bool bgr) {
   return img;
 }
 
-std::vector<uint8_t> RefEncode(const uint8_t* rows, int width, int height, int components, int colorSpace,
-                               int quality) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = JDIMENSION(width);
-  cinfo.image_height = JDIMENSION(height);
-  cinfo.input_components = components;
-  cinfo.in_color_space = J_COLOR_SPACE(colorSpace);
-  jpeg_set_defaults(&cinfo);
-  if (quality >= 0) jpeg_set_quality(&cinfo, quality, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  const size_t rowBytes = size_t(width) * size_t(components);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rows + size_t(cinfo.next_scanline) * rowBytes);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
-}
-
 std::vector<uint8_t> PatternRgb(int width, int height, uint32_t seed) {
   std::vector<uint8_t> p(size_t(width) * height * 3);
   for (int y = 0; y < height; ++y)

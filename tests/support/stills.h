@@ -1,6 +1,7 @@
 // Fixtures for the still-image tests: files, paths of the library's path
-// type, and libjpeg-turbo's own decode and encode of the same data, to
-// compare with byte for byte.
+// type, and libjpeg-turbo's own decode of the same data, to compare with
+// byte for byte (its own encode is the shared reference of
+// tests/reference).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "framekit.h"
+#include "jpeg_reference.h"
 
 namespace fk::test {
 
@@ -31,11 +33,6 @@ struct RefImage {
   std::vector<uint8_t> pixels;  // packed rows, top-down
 };
 RefImage RefDecode(const std::vector<uint8_t>& data, bool bgr);
-
-// libjpeg-turbo's own encode: rows of components*width bytes in the given
-// colour space (JCS_* value); quality < 0 keeps the library's default.
-std::vector<uint8_t> RefEncode(const uint8_t* rows, int width, int height, int components, int colorSpace,
-                               int quality);
 
 // A smooth colour test frame of packed rows (3 bytes per pixel).
 std::vector<uint8_t> PatternRgb(int width, int height, uint32_t seed);
