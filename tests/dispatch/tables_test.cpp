@@ -46,10 +46,10 @@ constexpr int kTargetOfLevel[kCpuLevelCount] = {0, 1, 2, 2, 3, 4, 5};
 constexpr const char* kTargetNames[6] = {"base", "sse3", "ssse3", "sse41", "avx", "avx2"};
 
 enum class Kind {
-  kPerLevel,      // the usual table
-  kFixedSse41,    // the SSE4.1 build at every level
-  kOnePortable,   // one implementation, not built per target, at every level
-  kBlendFree,     // one variant at levels 2 and 3, another at every other level
+  kPerLevel,     // the usual table
+  kFixedSse41,   // the SSE4.1 build at every level
+  kOnePortable,  // one implementation, not built per target, at every level
+  kStateFree,    // a state release: one variant at levels 2 and 3, another at the others
 };
 
 struct Table {
@@ -75,6 +75,7 @@ Builds Sse41Only(Address sse41) {
 #define FK_PER_LEVEL(ns, name) Table{#ns "::" #name, EntriesOf(ns::name), Kind::kPerLevel, FK_BUILDS(name)}
 #define FK_FIXED_SSE41(ns, name) \
   Table{#ns "::" #name, EntriesOf(ns::name), Kind::kFixedSse41, Sse41Only(AddressOf(&fk::simd::sse41::name))}
+#define FK_STATE_FREE(ns, name) Table{#ns "::" #name, EntriesOf(ns::name), Kind::kStateFree, Builds{}}
 #define FK_ONE_PORTABLE(ns, name) Table{#ns "::" #name, EntriesOf(ns::name), Kind::kOnePortable, Builds{}}
 
 // The rotations run their shared argument tests in front of each target's
@@ -147,13 +148,25 @@ std::vector<Table> AllTables() {
       FK_PER_LEVEL(fk, ippiDeinterlaceBlend_8u_C1),
       FK_PER_LEVEL(fk, ippiDeinterlaceEdgeDetect_8u_C1R),
       FK_PER_LEVEL(fk, BlendMedianOfThree),
-      Table{"fk::ippiDeinterlaceBlendFree_8u_C1", EntriesOf(fk::ippiDeinterlaceBlendFree_8u_C1), Kind::kBlendFree,
-            Builds{}},
+      FK_STATE_FREE(fk, ippiDeinterlaceBlendFree_8u_C1),
       // denoising
       FK_PER_LEVEL(fk, ippiFilterDenoiseCASTInit),
       FK_PER_LEVEL(fk, ippiEdgesDetect16x16_8u_C1R),
       FK_PER_LEVEL(fk, ippiFilterDenoiseCAST_8u_C1R),
       FK_PER_LEVEL(fk, ippiFilterDenoiseSmooth_8u_C1R),
+      FK_PER_LEVEL(fk, ippiFilterDenoiseAdaptiveInitAlloc_8u_C1),
+      FK_PER_LEVEL(fk, ippiFilterDenoiseAdaptive_8u_C1R),
+      FK_PER_LEVEL(fk, DenoiseAdaptiveWindow),
+      FK_PER_LEVEL(fk, DenoiseAdaptiveUnitMask),
+      FK_STATE_FREE(fk, ippiFilterDenoiseAdaptiveFree_8u_C1),
+      FK_PER_LEVEL(fk, ippiFilterDenoiseMosquitoInitAlloc_8u_C1),
+      FK_PER_LEVEL(fk, ippiFilterDenoiseMosquito_8u_C1R),
+      FK_PER_LEVEL(fk, MosquitoFilterBlocks),
+      FK_PER_LEVEL(fk, MosquitoSmoothPixel),
+      FK_PER_LEVEL(fk, MosquitoSpatialMedian),
+      FK_PER_LEVEL(fk, MosquitoSpatioTemporalMedian),
+      FK_PER_LEVEL(fk, MosquitoMeanMedian),
+      FK_STATE_FREE(fk, ippiFilterDenoiseMosquitoFree_8u_C1),
   };
 }
 
@@ -182,7 +195,7 @@ TEST(DispatchTables, EveryEntryIsTheBuildOfItsLevel) {
         for (int level = 1; level < kCpuLevelCount; ++level)
           EXPECT_EQ(t.entries[level], t.entries[0]) << "level " << level;
         break;
-      case Kind::kBlendFree:
+      case Kind::kStateFree:
         for (int level : {1, 4, 5, 6}) EXPECT_EQ(t.entries[level], t.entries[0]) << "level " << level;
         EXPECT_EQ(t.entries[3], t.entries[2]);
         EXPECT_NE(t.entries[2], t.entries[0]);
