@@ -175,40 +175,35 @@ TEST(RotateIn, FailedTurnLeavesTheFrame) {
 // the size is not written (the sanitizer build also reports an overflow of
 // a row-step product).
 TEST(GeometryExports, UnusableSizesTouchNothing) {
-  const int32_t sizes[][2] = {{0, 16},
-                              {16, 0},
-                              {-1, 16},
-                              {16, -1},
-                              {INT32_MIN, 1},
-                              {1, INT32_MIN},
-                              {INT32_MIN, INT32_MIN},
-                              {INT32_MAX, 1},
-                              {-INT32_MAX, 2}};
-  for (const auto& size : sizes) {
-    const int32_t w = size[0], h = size[1];
-    for (int call = 0; call < 6; ++call) {
+  using Call = void (*)(uint8_t * frame, int32_t w, int32_t h, uint8_t * scratch, int32_t * workSize);
+  static constexpr Call kCalls[] = {
+      [](uint8_t* f, int32_t w, int32_t h, uint8_t* s, int32_t* n) {
+        RotateIn(f, w, h, s, 30.0, 0, nullptr, n);
+      },
+      [](uint8_t* f, int32_t w, int32_t h, uint8_t* s, int32_t* n) {
+        RotateIn(f, w, h, s, 90.0, 1, nullptr, n);
+      },
+      [](uint8_t* f, int32_t w, int32_t h, uint8_t* s, int32_t* n) {
+        RotateIn32(f, w, h, s, 30.0, 0, nullptr, n);
+      },
+      [](uint8_t* f, int32_t w, int32_t h, uint8_t* s, int32_t* n) {
+        RotateIn32(f, w, h, s, 270.0, 1, nullptr, n);
+      },
+      [](uint8_t* f, int32_t w, int32_t h, uint8_t* s, int32_t* n) {
+        EffectZoom(f, w, h, s, 2.0, 2.0, 0, 0, nullptr, n);
+      },
+      [](uint8_t* f, int32_t w, int32_t h, uint8_t* s, int32_t* n) {
+        EffectPan(f, w, h, s, nullptr, 0, 0, 8, 8, 1, 1, 4, 4, 0, 10, 5, nullptr, n);
+      },
+  };
+  for (IppiSize size : {IppiSize{0, 16}, IppiSize{16, 0}, IppiSize{-1, 16}, IppiSize{16, -1},
+                        IppiSize{INT32_MIN, 1}, IppiSize{1, INT32_MIN}, IppiSize{INT32_MIN, INT32_MIN},
+                        IppiSize{INT32_MAX, 1}, IppiSize{-INT32_MAX, 2}}) {
+    const int32_t w = size.width, h = size.height;
+    for (size_t call = 0; call < std::size(kCalls); ++call) {
       GuardedBuffer frame(64, 0x11), scratch(64, 0x99);
       int32_t workSize = 1234;
-      switch (call) {
-        case 0:
-          RotateIn(frame.data(), w, h, scratch.data(), 30.0, 0, nullptr, &workSize);
-          break;
-        case 1:
-          RotateIn(frame.data(), w, h, scratch.data(), 90.0, 1, nullptr, &workSize);
-          break;
-        case 2:
-          RotateIn32(frame.data(), w, h, scratch.data(), 30.0, 0, nullptr, &workSize);
-          break;
-        case 3:
-          RotateIn32(frame.data(), w, h, scratch.data(), 270.0, 1, nullptr, &workSize);
-          break;
-        case 4:
-          EffectZoom(frame.data(), w, h, scratch.data(), 2.0, 2.0, 0, 0, nullptr, &workSize);
-          break;
-        default:
-          EffectPan(frame.data(), w, h, scratch.data(), nullptr, 0, 0, 8, 8, 1, 1, 4, 4, 0, 10, 5, nullptr,
-                    &workSize);
-      }
+      kCalls[call](frame.data(), w, h, scratch.data(), &workSize);
       const auto what = ::testing::Message() << "call " << call << " on " << w << "x" << h;
       EXPECT_EQ(frame.bytes(), std::vector<uint8_t>(64, 0x11)) << what;
       EXPECT_EQ(scratch.bytes(), std::vector<uint8_t>(64, 0x99)) << what;
