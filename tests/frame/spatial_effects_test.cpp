@@ -367,7 +367,7 @@ TEST(ShakeDown, MatchesTheRuleAtEveryLevel) {
       for (const int32_t h : {1, 2, 10, 13})
         for (const int32_t divisor : {1, 2, 3, 5, 10, 14, INT32_MAX}) {
           SCOPED_TRACE(::testing::Message() << w << "x" << h << " divisor " << divisor);
-          GuardedBuffer frame = RandomFrame(size_t(3) * w * h, uint32_t(w * h + divisor));
+          GuardedBuffer frame = RandomFrame(size_t(3) * w * h, uint32_t(w * h) + uint32_t(divisor));
           const auto want = ReferenceShake(frame.bytes(), w, h, divisor);
           EffectShakeDown(frame.data(), w, h, divisor);
           EXPECT_EQ(frame.bytes(), want);
