@@ -410,8 +410,8 @@ FK_API IppStatus ColorKeyRGB24(const uint8_t* src1, int32_t src1Step, const uint
  * with m the floor of the mean of a pixel's three bytes; with some channel
  * flags, diff = |sum of the selected byte differences| / 3, truncated (the
  * division by 3 whatever the number of channels); with none, the map is
- * cleared. A pixelCount below 1, or a null pointer, writes nothing and
- * returns 0. */
+ * cleared (the images are not read). A pixelCount below 1, a null map, or a
+ * null image where the images are read, writes nothing and returns 0. */
 FK_API uint64_t MotionDetectionCompareImages(const uint8_t* image1, const uint8_t* image2, uint8_t* diff,
                                              uint8_t grey, uint8_t useRed, uint8_t useGreen,
                                              uint8_t useBlue, int32_t pixelCount);
