@@ -102,10 +102,10 @@ void EffectMosaicBody(uint8_t* frame, int32_t width, int32_t height, int32_t cel
       const int64_t right = std::min<int64_t>(left + cell, r.right);
       for (int64_t x = left + 1; x < right; ++x) std::memcpy(band + kRgb24Bytes * x, anchor, kRgb24Bytes);
     }
-    const int64_t rows = std::min<int64_t>(cell, int64_t(r.bottom) - top) - 1;
+    const int64_t rows = std::min<int64_t>(cell, int64_t(r.bottom) - top);
     uint8_t* first = band + kRgb24Bytes * int64_t(r.left);
-    if (rows > 0)
-      ipp::ippiCopy_8u_C1R(first, 0, first + step, int32_t(step), IppiSize{int32_t(bytes), int32_t(rows)});
+    for (int64_t y = 1; y < rows; ++y)
+      ipp::ippiCopy_8u_C1R(first, int32_t(bytes), first + y * step, int32_t(bytes), IppiSize{int32_t(bytes), 1});
   }
 }
 
