@@ -298,6 +298,138 @@ FK_API IppStatus kxippiRotate_8u_C3R(const uint8_t* src, IppiSize srcSize, int32
                                      int32_t interpolation);
 
 /* ------------------------------------------------------------------------ */
+/* Spatial effects                                                          */
+/*                                                                          */
+/* In place on an RGB24 frame whose rows are 3*width bytes without gaps     */
+/* (EffectSharpen: rows padded to a multiple of 4 bytes). A null frame, or  */
+/* a width or height below 1, changes nothing.                              */
+/* ------------------------------------------------------------------------ */
+
+/* Sharpens with the 3x3 kernel (16*centre - the eight neighbours) / 8,
+ * rounded to nearest (ties to even) and clamped to 0..255. The interior
+ * (width - 2) x (height - 2) pixels are filtered into the same place of
+ * scratch (a frame of the same size and row step) and copied back from
+ * there; the first and last rows and columns keep their values, and a
+ * frame narrower or lower than 3 pixels stays as it is. */
+FK_API void EffectSharpen(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch);
+
+/* Marble: every pixel (x, y) is carried to (|x - s + c|, |y + c - s|), each
+ * rounded to nearest with an exact half going down, where
+ * s = scale * sin((x mod period) / scale) and c = scale * cos((y mod period)
+ * / scale); where several land on one pixel the last in memory order wins,
+ * and a pixel that none reaches keeps its value. A period below 1, a scale
+ * that is not finite, or a frame whose copy cannot be allocated changes
+ * nothing. sin and cos are the C library's, which may differ in the last
+ * bit between platforms and so, rarely, round a target the other way. */
+FK_API void EffectMarble(uint8_t* frame, int32_t width, int32_t height, double scale, int32_t period);
+
+/* Spray: column by column (top to bottom in each), every pixel takes the
+ * pixel at a random offset of up to d = rand() % (amount + 1) in each
+ * direction, as the frame holds it at that moment, when that lies in the
+ * frame: three draws a pixel (d, then the column and row offsets, each
+ * rand() % (2d + 1)). rand is the calling thread's own generator, with the
+ * C library's formula and state 1 when the thread starts. An amount of 0 or
+ * -1 changes nothing. */
+FK_API void EffectSpray(uint8_t* frame, int32_t width, int32_t height, int32_t amount);
+
+/* Mosaic: the frame cut into cells of cell x cell pixels from its top-left
+ * corner (narrower and lower at the right and bottom edges), each filled
+ * with its top-left pixel. A cell of 1 or less changes nothing. */
+FK_API void EffectMosaic(uint8_t* frame, int32_t width, int32_t height, int32_t cell);
+/* The same within rect (columns left..right-1, rows top..bottom-1), its
+ * cells starting at its top-left corner. The rectangle is not clipped: the
+ * caller keeps it inside the frame. An empty one changes nothing; the
+ * height is not used otherwise. */
+FK_API void EffectMosaicROI(uint8_t* frame, int32_t width, int32_t height, int32_t cell, const RECT* rect);
+
+/* The lower half of the frame becomes the upper half upside down (row
+ * height-1-k := row k); the middle row of an odd height stays. */
+FK_API void EffectMirrorDown(uint8_t* frame, int32_t width, int32_t height);
+/* The right half of every row becomes its left half reversed (pixel
+ * width-1-i := pixel i); the middle pixel of an odd width stays. */
+FK_API void EffectMirrorRight(uint8_t* frame, int32_t width, int32_t height);
+/* With s = height / divisor (truncated), the even columns (0, 2, ...) move
+ * up by s rows and the odd ones down by s rows; the rows uncovered keep
+ * their old content. A divisor below 1, of 1, or above the height changes
+ * nothing. */
+FK_API void EffectShakeDown(uint8_t* frame, int32_t width, int32_t height, int32_t divisor);
+
+/* ------------------------------------------------------------------------ */
+/* Chroma key and colour key                                                */
+/* ------------------------------------------------------------------------ */
+
+/* The host's chroma key table, built by ChromaKeyLoadAlphaMap and read by
+ * ChromaKey: 511 doubles. The key distance of a pixel whose key byte k
+ * exceeds both other bytes o1, o2 is d = (k - o1) + (k - o2), 2..510. */
+typedef struct ChromaAlphaMap {
+  double low;        /* entry 0: the lower threshold, for reference (not read back) */
+  double high;       /* entry 1: the upper threshold, for reference (not read back) */
+  double alpha[509]; /* entries 2..510: alpha[d - 2] is the frame's weight at distance d */
+} ChromaAlphaMap;
+#ifdef __cplusplus
+static_assert(sizeof(ChromaAlphaMap) == 511 * sizeof(double), "ChromaAlphaMap is 511 doubles");
+static_assert(offsetof(ChromaAlphaMap, alpha) == 2 * sizeof(double), "weights start at entry 2");
+#else
+_Static_assert(sizeof(ChromaAlphaMap) == 511 * sizeof(double), "ChromaAlphaMap is 511 doubles");
+_Static_assert(offsetof(ChromaAlphaMap, alpha) == 2 * sizeof(double), "weights start at entry 2");
+#endif
+
+/* Fills the table for the thresholds: the weight is 1.0 up to low,
+ * (high - d) / (high - low) between them and 0.0 from high on (with low >=
+ * high: 1.0 up to low, 0.0 above). A null map is ignored. */
+FK_API void ChromaKeyLoadAlphaMap(ChromaAlphaMap* map, int32_t low, int32_t high);
+
+/* Keys an RGB24 frame (rows 3*width bytes without gaps) over a background
+ * of the same layout, in place: every pixel whose key byte exceeds both
+ * other bytes (keyChannel 1 green, 2 blue, anything else red) becomes
+ * trunc(b * (1 - a) + f * a) in each byte, f the frame's byte, b the
+ * background's and a the table's weight at its key distance; other pixels
+ * stay. spare1 and spare2 are not read. A null frame, background or map,
+ * or a width or height below 1, changes nothing. */
+FK_API void ChromaKey(uint8_t* frame, int32_t width, int32_t height, const uint8_t* background,
+                      const ChromaAlphaMap* map, void* spare1, void* spare2, int32_t keyChannel);
+
+/* dst = src2 where the src1 pixel is exactly blue 33, green 151, red 54
+ * (bytes 0x21, 0x97, 0x36), src1 elsewhere; three-byte pixels, each image
+ * with its own row step. Returns -8 for a null image, -6 for a width or
+ * height below 1, -14 for a step below 1 (tested in that order, nothing
+ * written), else 0. */
+FK_API IppStatus ColorKeyRGB24(const uint8_t* src1, int32_t src1Step, const uint8_t* src2,
+                               int32_t src2Step, uint8_t* dst, int32_t dstStep, int32_t width,
+                               int32_t height);
+
+/* ------------------------------------------------------------------------ */
+/* Motion detection                                                         */
+/*                                                                          */
+/* Two RGB24 frames of one size, handled as runs of pixelCount pixels; the  */
+/* difference map has one byte per pixel, the matrix one per block.         */
+/* ------------------------------------------------------------------------ */
+
+/* Writes the difference map of the two images and returns its mean
+ * (truncated). With grey set, or all three channel flags, diff = |m1 - m2|
+ * with m the floor of the mean of a pixel's three bytes; with some channel
+ * flags, diff = |sum of the selected byte differences| / 3, truncated (the
+ * division by 3 whatever the number of channels); with none, the map is
+ * cleared (the images are not read). A pixelCount below 1, a null map, or a
+ * null image where the images are read, writes nothing and returns 0. */
+FK_API uint64_t MotionDetectionCompareImages(const uint8_t* image1, const uint8_t* image2, uint8_t* diff,
+                                             uint8_t grey, uint8_t useRed, uint8_t useGreen,
+                                             uint8_t useBlue, int32_t pixelCount);
+/* Reduces a width x height difference map to columns x rows blocks of
+ * (width / columns) x (height / rows) pixels (the right and bottom rest
+ * counts nowhere); entry j*columns + i of the matrix is the low byte of the
+ * sum of block (i, j) over its width times its height plus one (so a
+ * uniform block of v gives v*h/(h + 1)). A block without pixels gets 0;
+ * columns or rows below 1, or a null pointer, write nothing. */
+FK_API void MotionDetectionBuildMatrix(int32_t width, int32_t height, int32_t columns, int32_t rows,
+                                       uint8_t* matrix, const uint8_t* diff);
+/* Keeps one channel of every pixel whose difference exceeds threshold
+ * (signed) and clears the other two: mode 0 keeps red, 1 green, any other
+ * blue. A pixelCount below 1 or a null pointer changes nothing. */
+FK_API void MotionDetectionHighlight(uint8_t* frame, const uint8_t* diff, int32_t pixelCount, int32_t mode,
+                                     int32_t threshold);
+
+/* ------------------------------------------------------------------------ */
 /* Deinterlacing                                                            */
 /* ------------------------------------------------------------------------ */
 

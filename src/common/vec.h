@@ -374,6 +374,67 @@ inline void Lookup16x32(const Table16x32& t, V idx, V* lo, V* hi) {
   *hi = Or(lowHi, highHi);
 }
 
+
+// ---- byte masks, byte sums and three-byte pixels as planes -------------------
+// Bit i set where byte i of a has its top bit set.
+inline uint32_t MoveMask8(V128 a) { return uint32_t(_mm_movemask_epi8(a)); }
+// 16-bit lanes to bytes with signed saturation (so whole-lane masks stay
+// whole), in the pairing of PackUs16.
+inline V128 Packs16(V128 a, V128 b) { return _mm_packs_epi16(a, b); }
+// The sums of each 8 bytes of |a - b|, as 64-bit lanes.
+inline V128 SadU8(V128 a, V128 b) { return _mm_sad_epu8(a, b); }
+inline V128 Add64(V128 a, V128 b) { return _mm_add_epi64(a, b); }
+inline uint64_t SumLanes64(V128 a) {
+  return uint64_t(_mm_cvtsi128_si64(a)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(a, a)));
+}
+#if defined(__AVX2__)
+inline uint32_t MoveMask8(V256 a) { return uint32_t(_mm256_movemask_epi8(a)); }
+inline V256 Packs16(V256 a, V256 b) { return _mm256_packs_epi16(a, b); }
+inline V256 SadU8(V256 a, V256 b) { return _mm256_sad_epu8(a, b); }
+inline V256 Add64(V256 a, V256 b) { return _mm256_add_epi64(a, b); }
+inline uint64_t SumLanes64(V256 a) { return SumLanes64(Add64(Lane(a, 0), Lane(a, 1))); }
+#endif
+
+#if defined(__SSSE3__)
+// A group of 16 three-byte pixels a 128-bit lane (LoadGroups3) as three
+// planes of 16 bytes, plane c holding byte c of each pixel, and a byte per
+// pixel spread to the three bytes of its pixel in group order.
+struct PixelPlanePatterns {
+  int8_t split[3][3][16];  // [plane][block]: the bytes of the plane in that block
+  int8_t spread[3][16];    // [block]: the pixel of each byte
+};
+constexpr PixelPlanePatterns MakePixelPlanePatterns() {
+  PixelPlanePatterns t{};
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k < 3; ++k)
+      for (int p = 0; p < 16; ++p) t.split[c][k][p] = int8_t((3 * p + c) / 16 == k ? (3 * p + c) % 16 : -128);
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 16; ++i) t.spread[k][i] = int8_t((16 * k + i) / 3);
+  return t;
+}
+inline constexpr PixelPlanePatterns kPixelPlanes = MakePixelPlanePatterns();
+
+template <typename V>
+inline void SplitPlanes3(const V (&g)[3], V (&planes)[3]) {
+  for (int c = 0; c < 3; ++c)
+    planes[c] = Or(Or(Shuffle8(g[0], Pattern(V{}, kPixelPlanes.split[c][0])),
+                      Shuffle8(g[1], Pattern(V{}, kPixelPlanes.split[c][1]))),
+                   Shuffle8(g[2], Pattern(V{}, kPixelPlanes.split[c][2])));
+}
+template <typename V>
+inline void SpreadToPixels3(V perPixel, V (&g)[3]) {
+  for (int k = 0; k < 3; ++k) g[k] = Shuffle8(perPixel, Pattern(V{}, kPixelPlanes.spread[k]));
+}
+// The same 48-byte pattern of three-byte pixels in every lane's group, as
+// its three blocks: byte c of every pixel is bytes[c].
+template <typename V>
+inline void PixelPattern3(V, const uint8_t (&bytes)[3], V (&g)[3]) {
+  int8_t block[3][16];
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 16; ++i) block[k][i] = int8_t(bytes[(16 * k + i) % 3]);
+  for (int k = 0; k < 3; ++k) g[k] = Pattern(V{}, block[k]);
+}
+#endif
 }  // namespace
 }  // namespace FK_SIMD_NS
 
