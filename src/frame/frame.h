@@ -27,3 +27,53 @@ FK_OPERATION(fk, DrawRGB32OnRGB24TranspSimd, void,
              (const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight, uint8_t* background,
               int32_t backgroundWidth, int32_t backgroundHeight, int32_t x, int32_t y, uint8_t t))
 FK_OPERATION(fk, DrawRGB24TraspChangeSimd, void, (uint8_t * frame, int32_t width, int32_t height, int32_t amount))
+
+// ---- colour effects ---------------------------------------------------------
+// The vector paths of the effects that take them when the width is a
+// multiple of 4: the frame as one run of width * height three-byte pixels,
+// its whole 16-pixel blocks by single-precision rules rounded to nearest
+// (ties to even) and saturated, the last pixels by the tail rules. Nothing is
+// done for a null frame or a width or height below 1. Contrast, lightness
+// and darkness treat every byte alike and run at every level with the
+// level's widest registers; saturation and the noise effects work on the
+// planes of each block with byte shuffles, and every level runs their SSE4.1
+// build.
+FK_OPERATION(fk, EffectContrastSimd, void, (uint8_t * frame, int64_t pixelCount, int32_t contrast))
+FK_OPERATION(fk, EffectLightnessSimd, void, (uint8_t * frame, int32_t width, int32_t height, int32_t amount))
+FK_OPERATION(fk, EffectDarknessSimd, void, (uint8_t * frame, int32_t width, int32_t height, int32_t amount))
+FK_OPERATION(fk, EffectSaturationSimd, void,
+             (uint8_t * frame, int32_t width, int32_t height, int32_t saturation))
+// Amount -1 is taken as 0 by the callers. Colour noise reseeds the calling
+// thread's generator with 0 first, whatever the sizes.
+FK_OPERATION(fk, EffectColorNoiseSimd, void, (uint8_t * frame, int32_t width, int32_t height, int32_t amount))
+FK_OPERATION(fk, EffectMonoNoiseSimd, void, (uint8_t * frame, int32_t width, int32_t height, int32_t amount))
+// 16 values of the vector noise generator for an amount, advancing its
+// process-wide state by four steps.
+FK_OPERATION(fk, SimdNoiseBytes, void, (int32_t amount, uint8_t out[16]))
+
+// The exact integer effects, on the frame as one run of pixels (or bytes):
+// every level gives the portable rule's bytes.
+// Byte k of every pixel &= mask[k].
+FK_OPERATION(fk, MaskPixelBytes, void, (uint8_t * frame, int64_t pixelCount, const uint8_t mask[3]))
+// Byte `channel` becomes 255 when lower < it < upper, else 0; the other two
+// bytes become 0.
+FK_OPERATION(fk, BandFilterPixels, void,
+             (uint8_t * frame, int64_t pixelCount, int32_t channel, uint8_t lower, uint8_t upper))
+// Every byte v becomes ((v / level) mod 256) * (level mod 256) mod 256, the
+// quotient truncated; level not 0.
+FK_OPERATION(fk, PosterizeBytes, void, (uint8_t * frame, int64_t byteCount, int32_t level))
+// Every pixel whose truncated mean exceeds the threshold becomes 255 - v in
+// each byte.
+FK_OPERATION(fk, SolarizePixels, void, (uint8_t * frame, int64_t pixelCount, int32_t threshold))
+
+// ---- box blur ---------------------------------------------------------------
+// The vertical pass of the blur's vector path over the columns 0 .. 16 *
+// (width div 16) - 1: per column byte, the mean of the window of rows
+// max(0, i - r) .. min(height - 1, i + r) of each row i, r = max(0, size div
+// 2), as round(float(sum) * (1.0f / count)) with ties to even. `block` holds
+// kBlurStripRowBytes bytes per row of the frame; its contents on entry do not
+// matter. Nothing is done for a null frame or block or a size below 1.
+namespace fk {
+inline constexpr int32_t kBlurStripRowBytes = 96;
+}  // namespace fk
+FK_OPERATION(fk, BoxBlurStrips, void, (uint8_t * frame, int32_t width, int32_t height, int32_t size, uint8_t* block))
