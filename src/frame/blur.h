@@ -10,8 +10,8 @@ namespace fk {
 
 using BlurBlockAllocFn = void*(size_t bytes);
 
-void EffectBlurWith(BlurBlockAllocFn* allocate, uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch,
-                    int32_t scratchSize);
+void EffectBlurWith(BlurBlockAllocFn* allocate, uint8_t* frame, int32_t width, int32_t height,
+                    uint8_t* scratch, int32_t scratchSize);
 void EffectBlurExWith(BlurBlockAllocFn* allocate, uint8_t* frame, int32_t width, int32_t height, int32_t size,
                       int32_t flag1, int32_t flag2, uint8_t* scratch, int32_t scratchSize);
 

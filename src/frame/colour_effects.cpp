@@ -26,25 +26,23 @@
 FK_SIMD_TABLE(fk, EffectContrastSimd);
 FK_SIMD_TABLE(fk, EffectLightnessSimd);
 FK_SIMD_TABLE(fk, EffectDarknessSimd);
+FK_SIMD_TABLE(fk, LightenBytes);
+FK_SIMD_TABLE(fk, DarkenBytes);
 FK_SIMD_TABLE(fk, MaskPixelBytes);
 FK_SIMD_TABLE(fk, BandFilterPixels);
 FK_SIMD_TABLE(fk, PosterizeBytes);
 FK_SIMD_TABLE(fk, SolarizePixels);
 
 // Saturation and the noise effects need SSE4.1, which the library requires:
-// every level runs the SSE4.1 build.
-namespace sse41 = fk::simd::sse41;
-FK_TABLE(fk, EffectSaturationSimd, sse41::EffectSaturationSimd, sse41::EffectSaturationSimd,
-         sse41::EffectSaturationSimd, sse41::EffectSaturationSimd, sse41::EffectSaturationSimd,
-         sse41::EffectSaturationSimd, sse41::EffectSaturationSimd);
-FK_TABLE(fk, EffectColorNoiseSimd, sse41::EffectColorNoiseSimd, sse41::EffectColorNoiseSimd,
-         sse41::EffectColorNoiseSimd, sse41::EffectColorNoiseSimd, sse41::EffectColorNoiseSimd,
-         sse41::EffectColorNoiseSimd, sse41::EffectColorNoiseSimd);
-FK_TABLE(fk, EffectMonoNoiseSimd, sse41::EffectMonoNoiseSimd, sse41::EffectMonoNoiseSimd,
-         sse41::EffectMonoNoiseSimd, sse41::EffectMonoNoiseSimd, sse41::EffectMonoNoiseSimd,
-         sse41::EffectMonoNoiseSimd, sse41::EffectMonoNoiseSimd);
-FK_TABLE(fk, SimdNoiseBytes, sse41::SimdNoiseBytes, sse41::SimdNoiseBytes, sse41::SimdNoiseBytes,
-         sse41::SimdNoiseBytes, sse41::SimdNoiseBytes, sse41::SimdNoiseBytes, sse41::SimdNoiseBytes);
+// the levels below it run the SSE4.1 build, AVX and AVX2 their own (the same
+// bytes, with the wider registers at AVX2).
+#define FK_FROM_SSE41_TABLE(name)                                                         \
+  FK_TABLE(fk, name, fk::simd::sse41::name, fk::simd::sse41::name, fk::simd::sse41::name, \
+           fk::simd::sse41::name, fk::simd::sse41::name, fk::simd::avx::name, fk::simd::avx2::name)
+FK_FROM_SSE41_TABLE(EffectSaturationSimd);
+FK_FROM_SSE41_TABLE(EffectColorNoiseSimd);
+FK_FROM_SSE41_TABLE(EffectMonoNoiseSimd);
+FK_FROM_SSE41_TABLE(SimdNoiseBytes);
 
 namespace fk {
 namespace {
@@ -78,13 +76,25 @@ void ByWidth(const Vector& vector, Scalar scalar, uint8_t* frame, int32_t width,
     scalar(frame, width, height, amount);
 }
 
+// The integer forms of the vector blocks' single-precision steps give the
+// same value for every input.
+constexpr bool IntegerStepsMatchTheFloatRules() {
+  for (int32_t a = 1; a <= 255; ++a)
+    for (int32_t x = 0; x <= 255; ++x)
+      if (ToneStep(x, a) != ToneStepFloat(x, a)) return false;
+  for (int32_t sum = 0; sum <= 3 * 255; ++sum)
+    if (Mean(sum) != MeanFloat(sum)) return false;
+  return true;
+}
+static_assert(IntegerStepsMatchTheFloatRules());
+
 std::atomic<uint32_t> simdNoiseState[4];
 
 // Greyscale and invert run their image steps over strips of rows of about
 // this many frame bytes, so that the scratch rows one step writes are still
-// in cache for the next; every step succeeds on every strip, so the result
-// is the one of whole-frame steps.
-constexpr int32_t kStripBytes = 128 << 10;
+// in the first-level cache for the next; every step succeeds on every strip,
+// so the result is the one of whole-frame steps.
+constexpr int32_t kStripBytes = 8 << 10;
 
 template <typename Fn>
 void ForEachStrip(int32_t height, int32_t rowBytes, Fn fn) {
@@ -118,15 +128,13 @@ void EffectContrastScalar(uint8_t* frame, int64_t pixelCount, int32_t contrast) 
 }
 
 void EffectLightnessScalar(uint8_t* frame, int32_t width, int32_t height, int32_t amount) {
-  if (!HasPixels(frame, width, height) || amount < 1) return;
-  const int32_t l = ToneAmount(amount);
-  MapEveryByte(frame, 3 * PixelCount(width, height), [&](uint8_t v) { return LightnessByte(v, l); });
+  if (HasPixels(frame, width, height) && amount >= 1)
+    LightenBytes(frame, 3 * PixelCount(width, height), ToneAmount(amount));
 }
 
 void EffectDarknessScalar(uint8_t* frame, int32_t width, int32_t height, int32_t amount) {
-  if (!HasPixels(frame, width, height) || amount < 1) return;
-  const int32_t d = ToneAmount(amount);
-  MapEveryByte(frame, 3 * PixelCount(width, height), [&](uint8_t v) { return DarknessByte(v, d); });
+  if (HasPixels(frame, width, height) && amount >= 1)
+    DarkenBytes(frame, 3 * PixelCount(width, height), ToneAmount(amount));
 }
 
 void EffectSaturationScalar(uint8_t* frame, int32_t width, int32_t height, int32_t saturation) {
@@ -263,7 +271,8 @@ FK_API IppStatus EffectInvert(uint8_t* frame, int32_t width, int32_t height, uin
 }
 
 FK_API void EffectPosterize(uint8_t* frame, int32_t width, int32_t height, int32_t level) {
-  if (HasPixels(frame, width, height) && level != 0) PosterizeBytes(frame, 3 * PixelCount(width, height), level);
+  if (HasPixels(frame, width, height) && level != 0)
+    PosterizeBytes(frame, 3 * PixelCount(width, height), level);
 }
 
 FK_API void EffectSolorize(uint8_t* frame, int32_t width, int32_t height, int32_t threshold) {

@@ -32,10 +32,22 @@ constexpr uint8_t ContrastTailByte(uint8_t v, float factor) {
 
 // The amount of lightness and darkness, for amounts of at least 1.
 constexpr int32_t ToneAmount(int32_t amount) { return amount < 255 ? amount : 255; }
-constexpr uint8_t LightnessByte(uint8_t v, int32_t amount) {
-  return uint8_t(v + (255 - v) * amount / 255);
+
+// The vector blocks' step of lightness (x = 255 - v) and darkness (x = v),
+// in single precision: round(float(x) * (float(a) / 255)), ties to even.
+constexpr int32_t ToneStepFloat(int32_t x, int32_t a) {
+  return RoundHalfEvenToInt32(float(x) * (float(a) / 255.0f));
 }
-constexpr uint8_t DarknessByte(uint8_t v, int32_t amount) { return uint8_t(v - v * amount / 255); }
+// The same step in integers: x * a / 255 is never within 1/510 of a
+// half-integer, far beyond the float error, so it rounds as the exact
+// quotient does (the library checks this for every x and a when it is built).
+constexpr int32_t ToneStep(int32_t x, int32_t a) { return (x * a + 127) / 255; }
+
+// The vector blocks' pixel mean round(float(B + G + R) * 0.33333334f), the
+// float nearest 1/3; in integers (checked like ToneStep) floor((sum + 1) *
+// 21846 / 65536).
+constexpr int32_t MeanFloat(int32_t sum) { return RoundHalfEvenToInt32(float(sum) * 0.33333334f); }
+constexpr int32_t Mean(int32_t sum) { return ((sum + 1) * 21846) >> 16; }
 
 // One pixel toward (or away from) its truncated mean, in int32 arithmetic
 // whose products wrap as the processor's do; each byte keeps the low 8 bits.

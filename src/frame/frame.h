@@ -53,6 +53,10 @@ FK_OPERATION(fk, SimdNoiseBytes, void, (int32_t amount, uint8_t out[16]))
 
 // The exact integer effects, on the frame as one run of pixels (or bytes):
 // every level gives the portable rule's bytes.
+// The scalar rules of lightness and darkness, amount 1..255: every byte v
+// becomes v + floor((255 - v) * amount / 255), or v - floor(v * amount / 255).
+FK_OPERATION(fk, LightenBytes, void, (uint8_t * frame, int64_t byteCount, int32_t amount))
+FK_OPERATION(fk, DarkenBytes, void, (uint8_t * frame, int64_t byteCount, int32_t amount))
 // Byte k of every pixel &= mask[k].
 FK_OPERATION(fk, MaskPixelBytes, void, (uint8_t * frame, int64_t pixelCount, const uint8_t mask[3]))
 // Byte `channel` becomes 255 when lower < it < upper, else 0; the other two
@@ -67,6 +71,11 @@ FK_OPERATION(fk, PosterizeBytes, void, (uint8_t * frame, int64_t byteCount, int3
 FK_OPERATION(fk, SolarizePixels, void, (uint8_t * frame, int64_t pixelCount, int32_t threshold))
 
 // ---- box blur ---------------------------------------------------------------
+// The horizontal pass, shared by both paths: each row's truncated window
+// means (r = max(0, size div 2)) into the first 3 * width bytes of the
+// scratch, then back into the row. Nothing is done for a null frame or
+// scratch or a width or height below 1.
+FK_OPERATION(fk, BoxBlurRows, void, (uint8_t * frame, int32_t width, int32_t height, uint8_t* scratch, int32_t size))
 // The vertical pass of the blur's vector path over the columns 0 .. 16 *
 // (width div 16) - 1: per column byte, the mean of the window of rows
 // max(0, i - r) .. min(height - 1, i + r) of each row i, r = max(0, size div

@@ -1,3 +1,5 @@
+#include "frame/blur.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frame/blur.h"
 #include "framekit.h"
 #include "support/frames.h"
 
@@ -95,7 +96,8 @@ void CheckBlur(const Image& im, const Expected& want, int32_t scratchSize, Blur 
   ASSERT_TRUE(scratch.Intact());
   const std::vector<uint8_t> got = frame.bytes();
   for (size_t i = 0; i < got.size(); ++i)
-    ASSERT_EQ(int(got[i]), int(want.frame[i])) << "row " << i / (3 * im.width) << " byte " << i % (3 * im.width);
+    ASSERT_EQ(int(got[i]), int(want.frame[i]))
+        << "row " << i / (3 * im.width) << " byte " << i % (3 * im.width);
   ASSERT_EQ(scratch.bytes(), want.scratch);
 }
 
@@ -129,20 +131,38 @@ TEST(Blur, EffectBlurExByPathAndFlags) {
       for (const int32_t size : {INT32_MIN, -7, -2, -1, 0, 1, 2, 4, 5, 12, 13, 40, INT32_MAX})
         for (const int32_t flag1 : {0, 1})
           for (const int32_t flag2 : {0, -3}) {
-            SCOPED_TRACE(::testing::Message() << width << "x" << height << " size " << size << " flags " << flag1
-                                              << " " << flag2);
+            SCOPED_TRACE(::testing::Message()
+                         << width << "x" << height << " size " << size << " flags " << flag1 << " " << flag2);
             const Image im = RandomImage(width, height, uint32_t(width + 100 * height));
             const int32_t scratchSize = ScratchFor(width, height);
             const bool vector = width % 4 == 0;
             const bool horizontal = (vector ? flag2 : flag1) != 0, vertical = (vector ? flag1 : flag2) != 0;
-            const Expected want = ReferenceBlur(im, std::vector<uint8_t>(size_t(scratchSize), 0xEE), scratchSize,
-                                                size, size, horizontal, vertical);
+            const Expected want = ReferenceBlur(im, std::vector<uint8_t>(size_t(scratchSize), 0xEE),
+                                                scratchSize, size, size, horizontal, vertical);
             ForEachCpuLevel([&](int) {
               CheckBlur(im, want, scratchSize, [&](uint8_t* f, uint8_t* s) {
                 EffectBlurEx(f, width, height, size, flag1, flag2, s, scratchSize);
               });
             });
           }
+}
+
+TEST(Blur, LongRowsAndWindowsAroundTheSixteenBitLimit) {
+  // Rows of several segments, windows of 255 to 259 pixels and one as wide
+  // as the row, horizontally on both paths.
+  for (const int32_t width : {600, 1301})
+    for (const int32_t size : {254, 256, 257, 258, 1200}) {
+      SCOPED_TRACE(::testing::Message() << "width " << width << " size " << size);
+      const Image im = RandomImage(width, 2, uint32_t(size));
+      const int32_t scratchSize = ScratchFor(width, 2);
+      const Expected want = ReferenceBlur(im, std::vector<uint8_t>(size_t(scratchSize), 0xEE), scratchSize,
+                                          size, 0, true, false);
+      ForEachCpuLevel([&](int) {
+        CheckBlur(im, want, scratchSize, [&](uint8_t* f, uint8_t* s) {
+          EffectBlurEx(f, width, 2, size, width % 4 == 0 ? 0 : 1, width % 4 == 0 ? 1 : 0, s, scratchSize);
+        });
+      });
+    }
 }
 
 TEST(Blur, StatedWindows) {

@@ -1,3 +1,5 @@
+#include "frame/colour_effects.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "frame/colour_effects.h"
 #include "frame/frame.h"
 #include "frame/numeric.h"
 #include "frame/random.h"
@@ -36,9 +37,9 @@ TEST(EffectHelpers, ConversionsToInt32) {
   EXPECT_EQ(TruncToInt32(2147483520.0f), 2147483520);
   for (const float bad : {float(kNan), float(kInf), -float(kInf), 2147483648.0f, -2147483904.0f})
     EXPECT_EQ(TruncToInt32(bad), INT32_MIN) << bad;
-  const std::pair<float, int32_t> rounded[] = {{0.5f, 0},    {1.5f, 2},     {2.5f, 2},   {-0.5f, 0},
-                                               {-1.5f, -2},  {-129.5f, -130}, {129.5f, 130}, {126.996f, 127},
-                                               {-2.49f, -2}, {8388607.5f, 8388608}};
+  const std::pair<float, int32_t> rounded[] = {
+      {0.5f, 0},       {1.5f, 2},     {2.5f, 2},       {-0.5f, 0},   {-1.5f, -2},
+      {-129.5f, -130}, {129.5f, 130}, {126.996f, 127}, {-2.49f, -2}, {8388607.5f, 8388608}};
   for (const auto& [v, want] : rounded) EXPECT_EQ(RoundHalfEvenToInt32(v), want) << v;
   EXPECT_EQ(RoundHalfEvenToInt32(float(kNan)), INT32_MIN);
   EXPECT_EQ(RoundHalfEvenToInt32(2147483648.0f), INT32_MIN);
@@ -74,7 +75,8 @@ struct Lanes {
 };
 
 std::array<uint8_t, 16> NoiseBytes(Lanes& lanes, int32_t amount) {
-  static constexpr uint32_t kMul[4] = {214013, 17405, 214013, 69069}, kInc[4] = {2531011, 10395331, 13737667, 1};
+  static constexpr uint32_t kMul[4] = {214013, 17405, 214013, 69069},
+                            kInc[4] = {2531011, 10395331, 13737667, 1};
   const float k = float(amount) / 32767.0f;
   uint8_t step[4][4];
   for (int t = 0; t < 4; ++t)
@@ -196,11 +198,13 @@ struct Reference {
       }
       case Effect::Lightness:
         if (a >= 1)
-          for (int i = 0; i < 48; ++i) p[i] = Sat8(p[i] + Sat8(Cvt(float(255 - p[i]) * (float(std::min(a, 255)) / 255))));
+          for (int i = 0; i < 48; ++i)
+            p[i] = Sat8(p[i] + Sat8(Cvt(float(255 - p[i]) * (float(std::min(a, 255)) / 255))));
         return;
       case Effect::Darkness:
         if (a >= 1)
-          for (int i = 0; i < 48; ++i) p[i] = Sat8(p[i] - Sat8(Cvt(float(p[i]) * (float(std::min(a, 255)) / 255))));
+          for (int i = 0; i < 48; ++i)
+            p[i] = Sat8(p[i] - Sat8(Cvt(float(p[i]) * (float(std::min(a, 255)) / 255))));
         return;
       case Effect::Saturation: {
         if (a == 255) return;
@@ -216,7 +220,8 @@ struct Reference {
         if (a != 0)
           for (int c = 0; c < 3; ++c) {
             const std::array<uint8_t, 16> g = NoiseBytes(lanes, a);
-            for (int i = 0; i < 16; ++i) p[3 * i + c] = Sat8(p[3 * i + c] + std::max(0, g[size_t(i)] - (a / 2 & 0xFF)));
+            for (int i = 0; i < 16; ++i)
+              p[3 * i + c] = Sat8(p[3 * i + c] + std::max(0, g[size_t(i)] - (a / 2 & 0xFF)));
           }
         return;
       case Effect::MonoNoise:
@@ -231,17 +236,24 @@ struct Reference {
 
 void RunExport(Effect e, uint8_t* frame, int32_t width, int32_t height, int32_t amount) {
   switch (e) {
-    case Effect::Contrast: return EffectContrast(frame, width, height, amount);
-    case Effect::Lightness: return EffectLightness(frame, width, height, amount);
-    case Effect::Darkness: return EffectDarkness(frame, width, height, amount);
-    case Effect::Saturation: return EffectSaturation(frame, width, height, amount);
-    case Effect::ColorNoise: return EffectColorNoise(frame, width, height, amount);
-    case Effect::MonoNoise: return EffectMonoNoise(frame, width, height, amount);
+    case Effect::Contrast:
+      return EffectContrast(frame, width, height, amount);
+    case Effect::Lightness:
+      return EffectLightness(frame, width, height, amount);
+    case Effect::Darkness:
+      return EffectDarkness(frame, width, height, amount);
+    case Effect::Saturation:
+      return EffectSaturation(frame, width, height, amount);
+    case Effect::ColorNoise:
+      return EffectColorNoise(frame, width, height, amount);
+    case Effect::MonoNoise:
+      return EffectMonoNoise(frame, width, height, amount);
   }
 }
 
 const char* Name(Effect e) {
-  static const char* const kNames[] = {"contrast", "lightness", "darkness", "saturation", "colour noise", "mono noise"};
+  static const char* const kNames[] = {"contrast",   "lightness",    "darkness",
+                                       "saturation", "colour noise", "mono noise"};
   return kNames[int(e)];
 }
 
@@ -280,12 +292,13 @@ TEST(ColourEffects, FollowTheRulesOfTheirPathAtEveryWidthAndLevel) {
       {Effect::ColorNoise, {0, 1, 2, 255, 256, 1000, -10, INT32_MAX, INT32_MIN}},
       {Effect::MonoNoise, {0, 1, 2, 255, 256, 1000, -10, INT32_MAX, INT32_MIN}},
   };
-  const int32_t widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 20, 33, 1921};
+  const int32_t widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 15, 16, 17, 20, 33, 1920, 1921};
   ForEachCpuLevel([&](int) {
     for (const auto& [effect, amounts] : cases)
       for (const int32_t width : widths)
         for (const int32_t height : {1, 3}) {
-          const std::vector<uint8_t> frame = RandomBytes(size_t(3 * width * height), uint32_t(width * 7 + height));
+          const std::vector<uint8_t> frame =
+              RandomBytes(size_t(3 * width * height), uint32_t(width * 7 + height));
           for (const int32_t amount : amounts) CheckAgainstReference(effect, amount, frame, width, height);
         }
   });
@@ -353,8 +366,8 @@ TEST(ColourEffects, StatedResultsOnEachPath) {
 TEST(ColourEffects, NoPixelForSizesBelowOne) {
   // (-4, -4) and (INT32_MIN, -1) have positive int32 products; -4 and 0
   // choose the vector paths.
-  const std::pair<int32_t, int32_t> sizes[] = {{-4, -4}, {0, 5}, {4, 0}, {5, -1}, {-1, 5},
-                                               {INT32_MIN, -1}, {INT32_MIN, INT32_MIN}, {-3, -3}};
+  const std::pair<int32_t, int32_t> sizes[] = {
+      {-4, -4}, {0, 5}, {4, 0}, {5, -1}, {-1, 5}, {INT32_MIN, -1}, {INT32_MIN, INT32_MIN}, {-3, -3}};
   const std::vector<uint8_t> original = RandomBytes(96, 5);
   for (const auto& [w, h] : sizes)
     for (const Effect e : {Effect::Contrast, Effect::Lightness, Effect::Darkness, Effect::Saturation,
@@ -389,21 +402,23 @@ TEST(ColourEffects, NoPixelForSizesBelowOne) {
 // ---- noise generators -------------------------------------------------------------
 
 TEST(ColourNoise, VectorGeneratorFromTheZeroState) {
-  ResetSimdNoiseStateForTesting();
-  uint8_t out[16];
-  SimdNoiseBytes(255, out);
-  EXPECT_EQ(std::vector<uint8_t>(out, out + 16),
-            (std::vector<uint8_t>{60, 66, 18, 0, 0, 1, 2, 0, 19, 36, 136, 134, 165, 246, 119, 56}));
-  // Later calls continue the state; amounts outside 0..255 saturate.
-  for (const int32_t amount : {255, 100, 0, -5, 256, 100000, INT32_MAX, INT32_MIN}) {
-    const SimdNoiseLanes s = LoadSimdNoiseState();
-    Lanes lanes{{s.s[0], s.s[1], s.s[2], s.s[3]}};
-    SimdNoiseBytes(amount, out);
-    const std::array<uint8_t, 16> want = NoiseBytes(lanes, amount);
-    EXPECT_TRUE(std::equal(want.begin(), want.end(), out)) << amount;
-  }
-  for (int level = 0; level < 7; ++level)
-    EXPECT_EQ(fk::SimdNoiseBytes.entry[level], fk::simd::sse41::SimdNoiseBytes) << "level " << level;
+  ForEachCpuLevel([](int) {
+    ResetSimdNoiseStateForTesting();
+    uint8_t out[16];
+    SimdNoiseBytes(255, out);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 16),
+              (std::vector<uint8_t>{60, 66, 18, 0, 0, 1, 2, 0, 19, 36, 136, 134, 165, 246, 119, 56}));
+    // Later calls continue the state; amounts outside 0..255 saturate.
+    for (const int32_t amount : {255, 100, 0, -5, 256, 100000, INT32_MAX, INT32_MIN}) {
+      const SimdNoiseLanes s = LoadSimdNoiseState();
+      Lanes lanes{{s.s[0], s.s[1], s.s[2], s.s[3]}};
+      SimdNoiseBytes(amount, out);
+      const std::array<uint8_t, 16> want = NoiseBytes(lanes, amount);
+      EXPECT_TRUE(std::equal(want.begin(), want.end(), out)) << amount;
+      const SimdNoiseLanes after = LoadSimdNoiseState();
+      EXPECT_TRUE(std::equal(after.s, after.s + 4, lanes.s));
+    }
+  });
 }
 
 TEST(ColourNoise, AmountMinusOneIsAmountZero) {
@@ -514,7 +529,8 @@ void CheckPerPixel(const char* what, Effect effect, Rule rule) {
         effect(f.data(), width, height);
         ASSERT_TRUE(f.Intact());
         for (int32_t p = 0; p < width * height; ++p) {
-          std::array<uint8_t, 3> want{original[size_t(3 * p)], original[size_t(3 * p + 1)], original[size_t(3 * p + 2)]};
+          std::array<uint8_t, 3> want{original[size_t(3 * p)], original[size_t(3 * p + 1)],
+                                      original[size_t(3 * p + 2)]};
           rule(want);
           for (int k = 0; k < 3; ++k)
             ASSERT_EQ(int(f[size_t(3 * p + k)]), int(want[size_t(k)]))
@@ -542,9 +558,15 @@ TEST(ColourEffects, BandFilters) {
         p[size_t(channel)] = c.lower < v && v < c.upper ? 255 : 0;
       };
     };
-    CheckPerPixel("blue", [&](uint8_t* f, int32_t w, int32_t h) { EffectFilterBlue(f, w, h, c.lower, c.upper); }, rule(0));
-    CheckPerPixel("green", [&](uint8_t* f, int32_t w, int32_t h) { EffectFilterGreen(f, w, h, c.lower, c.upper); }, rule(1));
-    CheckPerPixel("red", [&](uint8_t* f, int32_t w, int32_t h) { EffectFilterRed(f, w, h, c.lower, c.upper); }, rule(2));
+    CheckPerPixel(
+        "blue", [&](uint8_t* f, int32_t w, int32_t h) { EffectFilterBlue(f, w, h, c.lower, c.upper); },
+        rule(0));
+    CheckPerPixel(
+        "green", [&](uint8_t* f, int32_t w, int32_t h) { EffectFilterGreen(f, w, h, c.lower, c.upper); },
+        rule(1));
+    CheckPerPixel(
+        "red", [&](uint8_t* f, int32_t w, int32_t h) { EffectFilterRed(f, w, h, c.lower, c.upper); },
+        rule(2));
   }
   // Limits 0 and 255: bytes 1..254 pass, 0 and 255 do not.
   std::vector<uint8_t> f = {0, 9, 9, 1, 9, 9, 254, 9, 9, 255, 9, 9};
@@ -553,7 +575,8 @@ TEST(ColourEffects, BandFilters) {
 }
 
 TEST(ColourEffects, Posterize) {
-  for (const int32_t level : {1, 2, 3, 7, 64, 128, 255, 256, 1000, -1, -3, -64, -255, -256, INT32_MIN, INT32_MAX}) {
+  for (const int32_t level :
+       {1, 2, 3, 7, 64, 128, 255, 256, 1000, -1, -3, -64, -255, -256, INT32_MIN, INT32_MAX}) {
     SCOPED_TRACE(::testing::Message() << "level " << level);
     CheckPerPixel(
         "posterize", [&](uint8_t* f, int32_t w, int32_t h) { EffectPosterize(f, w, h, level); },
@@ -603,7 +626,8 @@ TEST(ColourEffects, Greyscale) {
           ASSERT_EQ(scratch[size_t(y * width + x)], grey);
           for (int k = 0; k < 3; ++k) ASSERT_EQ(f[size_t(y * step + 3 * x + k)], grey);
         }
-        for (int32_t b = 3 * width; b < step; ++b) ASSERT_EQ(f[size_t(y * step + b)], original[size_t(y * step + b)]);
+        for (int32_t b = 3 * width; b < step; ++b)
+          ASSERT_EQ(f[size_t(y * step + b)], original[size_t(y * step + b)]);
       }
     });
   }
@@ -684,11 +708,12 @@ TEST(ColourEffects, PerfTest) {
   EXPECT_NE(PerfTest(nullptr, 0, 0, 1), 0);
 }
 
-TEST(ColourEffects, FixedSse41Tables) {
-  for (int level = 0; level < 7; ++level) {
+TEST(ColourEffects, NoLevelRunsABuildBelowSse41) {
+  for (int level = 0; level < 5; ++level) {
     EXPECT_EQ(fk::EffectSaturationSimd.entry[level], fk::simd::sse41::EffectSaturationSimd);
     EXPECT_EQ(fk::EffectColorNoiseSimd.entry[level], fk::simd::sse41::EffectColorNoiseSimd);
     EXPECT_EQ(fk::EffectMonoNoiseSimd.entry[level], fk::simd::sse41::EffectMonoNoiseSimd);
+    EXPECT_EQ(fk::SimdNoiseBytes.entry[level], fk::simd::sse41::SimdNoiseBytes);
   }
 }
 

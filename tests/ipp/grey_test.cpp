@@ -20,8 +20,8 @@ using test::RandomBytes;
 constexpr int32_t kWidths[] = {1, 2, 15, 16, 17, 31, 32, 33, 47, 100};
 
 TEST(ColorToGray, WeightedSumOfEveryPixel) {
-  const float weightSets[][3] = {{0.114f, 0.587f, 0.299f}, {1.0f, 0.0f, 0.0f},   {0.5f, 0.5f, 0.5f},
-                                 {-0.25f, 0.75f, 0.1f},    {1.0f, 1.0f, 1.0f},   {0.999f, -1.0f, 0.0f}};
+  const float weightSets[][3] = {{0.114f, 0.587f, 0.299f}, {1.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.5f},
+                                 {-0.25f, 0.75f, 0.1f},    {1.0f, 1.0f, 1.0f}, {0.999f, -1.0f, 0.0f}};
   for (const auto& coeffs : weightSets)
     for (const int32_t width : kWidths) {
       const int32_t height = 3, srcStep = 3 * width + 5, dstStep = width + 3;
@@ -38,7 +38,8 @@ TEST(ColorToGray, WeightedSumOfEveryPixel) {
             int want = 0xCC;
             if (x < width) {
               const uint8_t* p = &src[size_t(y * srcStep + 3 * x)];
-              const int64_t g = (int64_t(k[0]) * p[0] + int64_t(k[1]) * p[1] + int64_t(k[2]) * p[2] + 16384) >> 15;
+              const int64_t g =
+                  (int64_t(k[0]) * p[0] + int64_t(k[1]) * p[1] + int64_t(k[2]) * p[2] + 16384) >> 15;
               want = int(std::clamp<int64_t>(g, 0, 255));
             }
             ASSERT_EQ(int(dst[size_t(y * dstStep + x)]), want)
@@ -67,7 +68,8 @@ TEST(SubC3, SaturatedScaledDifference) {
   for (const int32_t scale : {0, 1, 2, 8, 9, 31, -1, -3, -8, -40})
     for (const int32_t width : kWidths) {
       const int32_t height = 2, step = 3 * width + 1;
-      const std::vector<uint8_t> a = RandomBytes(size_t(step * height), 1), b = RandomBytes(size_t(step * height), 2);
+      const std::vector<uint8_t> a = RandomBytes(size_t(step * height), 1),
+                                 b = RandomBytes(size_t(step * height), 2);
       ForEachCpuLevel([&](int) {
         GuardedBuffer d(b.size());
         d.assign(b);

@@ -1,7 +1,16 @@
-// The vertical pass of the box blur's vector path over the frame's whole
-// 16-pixel columns, compiled once per target.
+// The passes of the box blur, compiled once per target.
 //
-// A strip of columns (48 bytes with 16-byte registers, 96 with 32-byte
+// The horizontal pass truncates its means, so every level gives the bytes of
+// the portable sliding window. With byte shuffles (SSSE3 and later) the
+// pixels whose window lies inside the row take their sums from prefix sums:
+// per segment of the row, stride-3 running sums of the bytes modulo 2^16
+// (exact differences for windows of up to 257 pixels), then for each byte
+// the difference of two of them, divided by the window with a multiply and
+// a correction. The pixels within the radius of either end keep the sliding
+// window.
+//
+// The vertical pass of the vector path covers the frame's whole 16-pixel
+// columns. A strip of columns (48 bytes with 16-byte registers, 96 with 32-byte
 // ones) goes down the frame with one running sum per byte: the entering row
 // is added and the leaving one subtracted, so the cost does not depend on
 // the window. Each output row is round(float(sum) * (1.0f / count)), ties to
@@ -13,7 +22,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/rows.h"
 #include "common/vec.h"
+#include "frame/blur_rules.h"
 #include "frame/frame.h"
 #include "frame/numeric.h"
 
@@ -21,13 +32,115 @@ namespace FK_SIMD_NS {
 
 namespace {
 
+// ---- the horizontal pass ------------------------------------------------------
+
+#if defined(__SSSE3__)
+constexpr int64_t kSegmentPixels = 512;
+constexpr int64_t kMaxPrefixRadius = 128;  // 257-pixel windows: sums below 2^16
+// Prefix sums of one segment and its radius on both sides.
+constexpr int64_t kPrefixWords = 3 + 3 * (kSegmentPixels + 2 * kMaxPrefixRadius);
+
+// q[3 + m] = src[m] + src[m - 3] + src[m - 6] + ..., modulo 2^16, for m in
+// 0 .. n - 1; q[0..2] = 0.
+void PrefixSums3(const uint8_t* src, int64_t n, uint16_t* q) {
+  static constexpr int8_t kLastThree[16] = {10, 11, 12, 13, 14, 15, 10, 11, 12, 13, 14, 15, 10, 11, 12, 13};
+  const V128 lastThree = Pattern(V128{}, kLastThree);
+  q[0] = q[1] = q[2] = 0;
+  V128 previous = Zero(V128{});
+  int64_t m = 0;
+  for (; m + 8 <= n; m += 8) {
+    const V128 x = WidenLo(LoadLanes64(src + m, nullptr, V128{}));
+    // Within the register, then the sums of each channel before it (its
+    // lanes 5, 6, 7 are the last three elements).
+    const V128 within = Add16(Add16(x, ShiftBytesLeft<6>(x)), ShiftBytesLeft<12>(x));
+    previous = Add16(within, Shuffle8(previous, lastThree));
+    Store(reinterpret_cast<uint8_t*>(q + 3 + m), previous);
+  }
+  for (; m < n; ++m) q[3 + m] = uint16_t(q[m] + src[m]);
+}
+
+// floor(s / c) for 16-bit sums s <= 255 * c: q = (s * floor(65536 / c)) >>
+// 16 is q or q - 1; the remainder tells which.
+template <typename V>
+struct Divider {
+  V multiplier, divisor, divisorLess1;
+
+  explicit Divider(int32_t c)
+      : multiplier(Splat16(V{}, 65536 / c)), divisor(Splat16(V{}, c)), divisorLess1(Splat16(V{}, c - 1)) {}
+  V operator()(V s) const {
+    const V q = MulhiU16(s, multiplier);
+    return Sub16(q, CmpGt16(Sub16(s, Mullo16(q, divisor)), divisorLess1));
+  }
+};
+
+// out[j] = (hi[j] - lo[j]) / c for j in [x0, x1), whole registers; the word
+// loads put elements in the lanes that the pack puts back in order.
+template <typename V>
+void WindowMeanBlocks(const uint16_t* hi, const uint16_t* lo, uint8_t* out, int32_t x0, int32_t x1,
+                      const Divider<V>& divide) {
+  const auto words = [](const uint16_t* q, int32_t j) {
+    return LoadLanes(reinterpret_cast<const uint8_t*>(q + j), reinterpret_cast<const uint8_t*>(q + j + 16),
+                     V{});
+  };
+  for (int32_t j = x0; j < x1; j += int32_t(sizeof(V))) {
+    const V a = Sub16(words(hi, j), words(lo, j)), b = Sub16(words(hi, j + 8), words(lo, j + 8));
+    Store(out + j, PackUs16(divide(a), divide(b)));
+  }
+}
+
+// One row of a frame at least 2r + 1 pixels wide, 1 <= r <= 128.
+void PrefixRow(const uint8_t* row, int32_t width, int64_t r, uint8_t* out, uint16_t* q) {
+  const int32_t c = int32_t(2 * r + 1);
+  const Divider<VWide> divide(c);
+  fk::LineMeans(row, 3, width, r, out, 0, r);
+  fk::LineMeans(row, 3, width, r, out, width - r, width);
+  for (int64_t s0 = r; s0 < width - r; s0 += kSegmentPixels) {
+    const int64_t s1 = std::min<int64_t>(s0 + kSegmentPixels, width - r);
+    // Window sum of element 3 * s0 + j: q[3 + 6r + j] - q[j].
+    PrefixSums3(row + 3 * (s0 - r), 3 * (s1 - s0 + 2 * r), q);
+    const uint16_t *hi = q + 3 + 6 * r, *lo = q;
+    uint8_t* o = out + 3 * s0;
+    fk::RowWithScalarTail<kWideBytes>(
+        int32_t(3 * (s1 - s0)), [&](int32_t x0, int32_t x1) { WindowMeanBlocks(hi, lo, o, x0, x1, divide); },
+        [&](int32_t x0, int32_t x1) {
+          for (int32_t j = x0; j < x1; ++j) o[j] = uint8_t(uint16_t(hi[j] - lo[j]) / c);
+        });
+  }
+}
+#endif
+
+}  // namespace
+
+void BoxBlurRows(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch, int32_t size) {
+  if (frame == nullptr || scratch == nullptr || width < 1 || height < 1) return;
+  const int64_t r = fk::BlurRadius(size), step = 3 * int64_t(width);
+#if defined(__SSSE3__)
+  uint16_t prefix[kPrefixWords];
+  const bool prefixRows = r >= 1 && r <= kMaxPrefixRadius && width >= 2 * r + 1;
+#endif
+  for (int64_t y = 0; y < height; ++y) {
+    uint8_t* row = frame + y * step;
+#if defined(__SSSE3__)
+    if (prefixRows)
+      PrefixRow(row, width, r, scratch, prefix);
+    else
+#endif
+      fk::LineMeans(row, 3, width, r, scratch, 0, width);
+    std::memcpy(row, scratch, size_t(step));
+  }
+}
+
+namespace {
+
+// ---- the vertical pass's strips ------------------------------------------------
+
 constexpr int64_t kWordWindow = 257;
 constexpr int64_t kDwordWindow = INT32_MAX / 255;
 
 // The rows of a strip and the window that slides down them.
 struct StripRows {
-  uint8_t* top;     // the strip's bytes in row 0
-  int64_t step;     // bytes between rows of the frame
+  uint8_t* top;  // the strip's bytes in row 0
+  int64_t step;  // bytes between rows of the frame
   int32_t height;
   int64_t radius;
 

@@ -35,8 +35,8 @@ GreyWeights WeightsOf(const float coeffs[3]) {
 
 void GreyRowPortable(const Ipp8u* s, Ipp8u* d, int32_t x0, int32_t x1, const GreyWeights& w) {
   for (int64_t x = x0; x < x1; ++x) {
-    const int64_t sum = int64_t(w.k[0]) * s[3 * x] + int64_t(w.k[1]) * s[3 * x + 1] +
-                        int64_t(w.k[2]) * s[3 * x + 2] + 16384;
+    const int64_t sum =
+        int64_t(w.k[0]) * s[3 * x] + int64_t(w.k[1]) * s[3 * x + 1] + int64_t(w.k[2]) * s[3 * x + 2] + 16384;
     const int64_t g = sum >> 15;
     d[x] = Ipp8u(g < 0 ? 0 : g > 255 ? 255 : g);
   }
@@ -49,27 +49,26 @@ void DupRowPortable(const Ipp8u* s, Ipp8u* d, int32_t x0, int32_t x1) {
 #if defined(__SSSE3__)
 constexpr int32_t kBlockPixels = 16 * kWideLanes;
 
-// ((b, g) . (k0, k1) + (r, 1) . (k2, 16384)) >> 15 for 16-bit lanes b, g, r,
-// as 16-bit lanes saturated to int16.
-template <typename V>
-V GreyWords(V b, V g, V r, V bg, V rk) {
-  const V one = Splat16(V{}, 1);
-  const V lo = Add32(Madd16(UnpackLo16(b, g), bg), Madd16(UnpackLo16(r, one), rk));
-  const V hi = Add32(Madd16(UnpackHi16(b, g), bg), Madd16(UnpackHi16(r, one), rk));
-  return Packs32(Srai32<15>(lo), Srai32<15>(hi));
-}
-
+// Each 128-bit lane holds a group of 16 pixels; the group is read as four
+// windows of 4 pixels (12 bytes), each spread into the 16-bit pairs (b, g)
+// and (r, 1) of its pixels, so that two multiply-adds with (k0, k1) and
+// (k2, 16384) give the 32-bit sums.
 template <typename V>
 void GreyBlocks(const Ipp8u* s, Ipp8u* d, int32_t x0, int32_t x1, const GreyWeights& w) {
-  const Pixels3<V> px;
+  static constexpr int8_t kBlueGreen[16] = {0, -1, 1, -1, 3, -1, 4, -1, 6, -1, 7, -1, 9, -1, 10, -1};
+  static constexpr int8_t kRed[16] = {2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1};
+  const V blueGreen = Pattern(V{}, kBlueGreen), red = Pattern(V{}, kRed), one = Splat32(V{}, 1 << 16);
   const V bg = Pair16(V{}, int16_t(w.k[0]), int16_t(w.k[1])), rk = Pair16(V{}, int16_t(w.k[2]), 16384);
+  const auto sums = [&](V window) {
+    const V r1 = Or(Shuffle8(window, red), one);
+    return Srai32<15>(Add32(Madd16(Shuffle8(window, blueGreen), bg), Madd16(r1, rk)));
+  };
   for (int32_t x = x0; x < x1; x += int32_t(sizeof(V))) {
-    V g[3], plane[3];
+    V g[3];
     LoadGroups3(s + 3 * int64_t(x), g);
-    px.Split(g, plane);
-    const V lo = GreyWords(WidenLo(plane[0]), WidenLo(plane[1]), WidenLo(plane[2]), bg, rk);
-    const V hi = GreyWords(WidenHi(plane[0]), WidenHi(plane[1]), WidenHi(plane[2]), bg, rk);
-    Store(d + x, PackUs16(lo, hi));
+    const V p0 = sums(g[0]), p1 = sums(AlignBytes<12>(g[1], g[0])), p2 = sums(AlignBytes<8>(g[2], g[1])),
+            p3 = sums(ShiftBytesRight<4>(g[2]));
+    Store(d + x, PackUs16(Packs32(p0, p1), Packs32(p2, p3)));
   }
 }
 

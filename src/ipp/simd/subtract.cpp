@@ -34,13 +34,14 @@ void SubRowPortable(const Ipp8u* s, Ipp8u* d, int32_t x0, int32_t x1, int32_t sc
 
 template <typename V>
 void SubBlocks(const Ipp8u* s, Ipp8u* d, int32_t x0, int32_t x1) {
-  for (int32_t x = x0; x < x1; x += int32_t(sizeof(V))) Store(d + x, SubsU8(Load(d + x, V{}), Load(s + x, V{})));
+  for (int32_t x = x0; x < x1; x += int32_t(sizeof(V)))
+    Store(d + x, SubsU8(Load(d + x, V{}), Load(s + x, V{})));
 }
 
 }  // namespace
 
-IppStatus ippiSub_8u_C3IRSfs(const Ipp8u* src, int32_t srcStep, Ipp8u* srcDst, int32_t srcDstStep, IppiSize size,
-                             int32_t scale) {
+IppStatus ippiSub_8u_C3IRSfs(const Ipp8u* src, int32_t srcStep, Ipp8u* srcDst, int32_t srcDstStep,
+                             IppiSize size, int32_t scale) {
   if (AnyNull(src, srcDst)) return ippStsNullPtrErr;
   if (EmptySize(size)) return ippStsSizeErr;
   const int64_t rowBytes = int64_t(size.width) * 3;
