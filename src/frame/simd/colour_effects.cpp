@@ -3,12 +3,14 @@
 //
 // The vector paths see the frame as one run of three-byte pixels: whole
 // 16-pixel blocks (48 bytes) by their single-precision rules, the pixels
-// after the last whole block by the tail rules of frame/colour_rules.h.
-// Contrast, lightness and darkness treat every byte of the blocks alike, so
-// they run over whole registers of any width. Saturation and the noise
-// effects split each block into its blue, green and red planes (or spread
-// per-pixel values over the block) with byte shuffles; every level runs
-// their SSE4.1 build.
+// after the last whole block by the tail rules. Contrast, lightness and
+// darkness treat every byte of the blocks alike, so they run over whole
+// registers of any width; lightness and darkness take their rounded step in
+// 16-bit integers, which give the single-precision value for every byte and
+// amount (checked when the library is built, in colour_effects.cpp).
+// Saturation and the noise effects split each block into its blue, green and
+// red planes (or spread per-pixel values over the block) with byte shuffles;
+// the levels below SSE4.1 run the SSE4.1 build.
 #include "frame/colour_effects.h"
 
 #include <algorithm>
@@ -244,7 +246,7 @@ void BandFilterPixels(uint8_t* frame, int64_t pixelCount, int32_t channel, uint8
 }
 
 void PosterizeBytes(uint8_t* frame, int64_t byteCount, int32_t level) {
-  if (frame == nullptr || byteCount < 1 || level == 0) return;
+  if (frame == nullptr || byteCount < 1 || level == 0 || level == 1) return;
   if (level >= 2 && level <= 255) {
     // v / level = (v * m) >> 16 exactly for v < 256 with m = ceil(65536 /
     // level), level below 257.
