@@ -36,8 +36,8 @@ FK_OPERATION(fk, DrawRGB24TraspChangeSimd, void, (uint8_t * frame, int32_t width
 // done for a null frame or a width or height below 1. Contrast, lightness
 // and darkness treat every byte alike and run at every level with the
 // level's widest registers; saturation and the noise effects work on the
-// planes of each block with byte shuffles, and every level runs their SSE4.1
-// build.
+// planes of each block with byte shuffles and SSE4.1, whose build serves the
+// levels below it (AVX and AVX2 have their own, with the same bytes).
 FK_OPERATION(fk, EffectContrastSimd, void, (uint8_t * frame, int64_t pixelCount, int32_t contrast))
 FK_OPERATION(fk, EffectLightnessSimd, void, (uint8_t * frame, int32_t width, int32_t height, int32_t amount))
 FK_OPERATION(fk, EffectDarknessSimd, void, (uint8_t * frame, int32_t width, int32_t height, int32_t amount))
@@ -81,7 +81,8 @@ FK_OPERATION(fk, BoxBlurRows, void, (uint8_t * frame, int32_t width, int32_t hei
 // max(0, i - r) .. min(height - 1, i + r) of each row i, r = max(0, size div
 // 2), as round(float(sum) * (1.0f / count)) with ties to even. `block` holds
 // kBlurStripRowBytes bytes per row of the frame; its contents on entry do not
-// matter. Nothing is done for a null frame or block or a size below 1.
+// matter. Nothing is done for a null frame or block or a size below 2 (a
+// one-pixel window).
 namespace fk {
 inline constexpr int32_t kBlurStripRowBytes = 96;
 }  // namespace fk
