@@ -298,6 +298,112 @@ FK_API IppStatus kxippiRotate_8u_C3R(const uint8_t* src, IppiSize srcSize, int32
                                      int32_t interpolation);
 
 /* ------------------------------------------------------------------------ */
+/* Colour effects and box blur                                              */
+/*                                                                          */
+/* The effects change an RGB24 frame in place. Its rows are 3*width bytes   */
+/* without gaps (the frame is one run of width*height pixels), except for   */
+/* EffectGreyscale and EffectInvert, whose rows are padded to a multiple of */
+/* 4 bytes. A null frame or a width or height below 1 changes nothing.      */
+/*                                                                          */
+/* Contrast, lightness, darkness, saturation, the two noise effects and the */
+/* blur take a vector path when the width is a multiple of 4 and a scalar   */
+/* path otherwise; no processor feature is tested. The vector paths work on */
+/* blocks of 16 pixels in single precision, rounding to nearest (ties to    */
+/* even) and saturating where the scalar paths truncate and wrap, so a byte */
+/* may differ by one or more between the paths; the pixels after the last   */
+/* whole block follow the rules given for the tail.                         */
+/* ------------------------------------------------------------------------ */
+
+/* Contrast c (0: unchanged): with F = (c + 255) * 259 / ((259 - c) * 255),
+ * each byte becomes clamp(trunc(F * (v - 128) + 128), 0, 255) in double; a
+ * NaN or out-of-range value gives 0 (c = 259 turns the frame black). Vector
+ * blocks: F in float, v - 128 scaled and rounded, saturated to 16 bits,
+ * then 128 added in 16 bits (wrapping) and saturated to 0..255; tail as the
+ * scalar rule in float. */
+FK_API void EffectContrast(uint8_t* frame, int32_t width, int32_t height, int32_t contrast);
+/* v + floor((255 - v) * L / 255), L = min(amount, 255); amounts below 1
+ * change nothing. Vector blocks: min(255, v + round((255 - v) * (L / 255.0f))). */
+FK_API void EffectLightness(uint8_t* frame, int32_t width, int32_t height, int32_t amount);
+/* v - floor(v * D / 255), D = min(amount, 255); amounts below 1 change
+ * nothing. Vector blocks: max(0, v - round(v * (D / 255.0f))). */
+FK_API void EffectDarkness(uint8_t* frame, int32_t width, int32_t height, int32_t amount);
+/* Each byte moves from the pixel's mean m = floor((B + G + R) / 3) by
+ * s / 255: m + trunc((v - m) * s / 255), keeping the low 8 bits (255:
+ * unchanged, 0: grey, above 255: stronger colour, wrapping). Vector blocks:
+ * m and the product rounded in float, the result saturated to 0..255. */
+FK_API void EffectSaturation(uint8_t* frame, int32_t width, int32_t height, int32_t saturation);
+/* Noise of amount n (0 and -1: unchanged). Scalar path: each byte (red,
+ * green, blue of each pixel; one draw shared by the pixel for mono) gains
+ * rand() % (n + 1) - n / 2, wrapping, from the calling thread's generator
+ * (its own, state 1 when the thread starts). Vector path: blocks gain
+ * max(0, g - (n / 2 mod 256)) from a process-wide four-lane generator, with
+ * saturation; tail pixels gain the thread's draw clamped to 0..255, with
+ * saturation. EffectColorNoise's vector path first resets the thread's
+ * generator to 0, so its tail noise repeats from call to call. The
+ * process-wide generator is not synchronised: call the vector noise
+ * effects from one thread at a time. */
+FK_API void EffectColorNoise(uint8_t* frame, int32_t width, int32_t height, int32_t amount);
+FK_API void EffectMonoNoise(uint8_t* frame, int32_t width, int32_t height, int32_t amount);
+/* Keep one channel: the other two bytes of every pixel become 0. */
+FK_API void EffectBlue(uint8_t* frame, int32_t width, int32_t height);
+FK_API void EffectGreen(uint8_t* frame, int32_t width, int32_t height);
+FK_API void EffectRed(uint8_t* frame, int32_t width, int32_t height);
+/* Band filter on one channel: it becomes 255 where lower < value < upper,
+ * else 0; the other two bytes become 0. */
+FK_API void EffectFilterBlue(uint8_t* frame, int32_t width, int32_t height, uint8_t lower, uint8_t upper);
+FK_API void EffectFilterGreen(uint8_t* frame, int32_t width, int32_t height, uint8_t lower, uint8_t upper);
+FK_API void EffectFilterRed(uint8_t* frame, int32_t width, int32_t height, uint8_t lower, uint8_t upper);
+/* Grey (3736*B + 19235*G + 9798*R + 16384) >> 15 in all three bytes, through
+ * scratch (width*height bytes, the grey plane afterwards). Returns the
+ * status of the last step: -8 for a null frame or scratch, -6 for a width
+ * or height below 1 (nothing written). */
+FK_API IppStatus EffectGreyscale(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch);
+/* 255 - v, through scratch (3*width*height bytes, the inverted frame
+ * afterwards; it is filled with 255 even when the frame is null). Returns
+ * as EffectGreyscale does. */
+FK_API IppStatus EffectInvert(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch);
+/* floor(v / level) * level for levels 1..255; 0 changes nothing, 256 and
+ * above give black; other levels keep the low 8 bits of (v / level) *
+ * level, the quotient truncated. */
+FK_API void EffectPosterize(uint8_t* frame, int32_t width, int32_t height, int32_t level);
+/* Inverts every pixel whose mean floor((B + G + R) / 3) exceeds threshold
+ * (a negative threshold inverts all); threshold 0 changes nothing. */
+FK_API void EffectSolorize(uint8_t* frame, int32_t width, int32_t height, int32_t threshold);
+/* Darkens by r * 255 (fadeIn 0) or (1 - r) * 255 (fadeIn not 0), r =
+ * (position - start) / (end - start) in any one time unit, with the
+ * EffectDarkness scalar rule whatever the width. Equal start and end, or a
+ * ratio whose amount does not fit in int32, change nothing. */
+FK_API void EffectFadeInOut(uint8_t* frame, int32_t width, int32_t height, int64_t start, int64_t end,
+                            int64_t position, int32_t fadeIn);
+/* Reads the platform's counter, applies the EffectLightness scalar rule 50
+ * times, reads the counter again and returns that read's result (non-zero
+ * on success). No time is reported. */
+FK_API int32_t PerfTest(uint8_t* frame, int32_t width, int32_t height, int32_t amount);
+
+/* Box blur: a horizontal pass, then a vertical one, each pixel becoming the
+ * mean of the window of 2r + 1 pixels around it along the pass (r = size
+ * div 2; an even size gives the window of the odd size above it), cut at
+ * the frame's edges. Sizes of 1 and below change nothing. The horizontal
+ * pass and the scalar vertical pass truncate the mean; the vector vertical
+ * pass rounds it to nearest in the first 16 * (width div 16) columns (in
+ * float: sum * (1.0f / count), ties to even) and truncates in the rest.
+ *
+ * scratch is a caller buffer of at least 3*width bytes (vector path) or
+ * max(3*width, 3*height) bytes (scalar path); its first scratchSize bytes
+ * are cleared before each pass, and afterwards it holds the last line a
+ * pass wrote. The vector path allocates a block of 96*height bytes of its
+ * own first; when that fails, the frame and scratch are left unchanged. A
+ * null scratch changes nothing where a pass needs it. */
+
+/* Vector path: 13-pixel windows both ways; scalar path: 5-pixel windows. */
+FK_API void EffectBlur(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch, int32_t scratchSize);
+/* The passes with the caller's size. Vector path: flag2 selects the
+ * horizontal pass and flag1 the vertical one; scalar path: flag1 the
+ * horizontal and flag2 the vertical. */
+FK_API void EffectBlurEx(uint8_t* frame, int32_t width, int32_t height, int32_t size, int32_t flag1,
+                         int32_t flag2, uint8_t* scratch, int32_t scratchSize);
+
+/* ------------------------------------------------------------------------ */
 /* Spatial effects                                                          */
 /*                                                                          */
 /* In place on an RGB24 frame whose rows are 3*width bytes without gaps     */

@@ -257,3 +257,19 @@ FK_OPERATION(fk::ipp, ippiCompColorKey_8u_C3R, IppStatus,
 // overlap.
 FK_OPERATION(fk::ipp, ippiMirror_8u_C3R, IppStatus,
              (const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size, int32_t axis))
+// ---- grey conversion, channel duplication, subtraction ---------------------
+// One grey byte per pixel, (k0*p0 + k1*p1 + k2*p2 + 16384) >> 15 saturated to
+// 0..255, p0..p2 being the pixel's bytes 0..2 and each k = trunc(coeff *
+// 32768 + 0.5). -8 for a null pointer (coefficients included), -6 for an
+// empty size.
+FK_OPERATION(fk::ipp, ippiColorToGray_8u_C3C1R, IppStatus,
+             (const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size,
+              const float coeffs[3]))
+// Each one-byte source pixel into all three bytes of its destination pixel.
+FK_OPERATION(fk::ipp, ippiDup_8u_C1C3R, IppStatus,
+             (const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size))
+// srcDst - src for every byte, saturated to 0..255 after scaling by
+// 2^-scale with rounding half to even (scale 0: max(0, srcDst - src)).
+FK_OPERATION(fk::ipp, ippiSub_8u_C3IRSfs, IppStatus,
+             (const Ipp8u* src, int32_t srcStep, Ipp8u* srcDst, int32_t srcDstStep, IppiSize size,
+              int32_t scale))
