@@ -305,6 +305,244 @@ FK_API IppStatus kxippiRotate_8u_C3R(const uint8_t* src, IppiSize srcSize, int32
                                      int32_t interpolation);
 
 /* ------------------------------------------------------------------------ */
+/* Colour effects and box blur                                              */
+/*                                                                          */
+/* The effects change an RGB24 frame in place. Its rows are 3*width bytes   */
+/* without gaps (the frame is one run of width*height pixels), except for   */
+/* EffectGreyscale and EffectInvert, whose rows are padded to a multiple of */
+/* 4 bytes. A null frame or a width or height below 1 changes nothing.      */
+/*                                                                          */
+/* Contrast, lightness, darkness, saturation, the two noise effects and the */
+/* blur take a vector path when the width is a multiple of 4 and a scalar   */
+/* path otherwise; no processor feature is tested. The vector paths work on */
+/* blocks of 16 pixels in single precision, rounding to nearest (ties to    */
+/* even) and saturating where the scalar paths truncate and wrap, so a byte */
+/* may differ by one or more between the paths; the pixels after the last   */
+/* whole block follow the rules given for the tail.                         */
+/* ------------------------------------------------------------------------ */
+
+/* Contrast c (0: unchanged): with F = (c + 255) * 259 / ((259 - c) * 255),
+ * each byte becomes clamp(trunc(F * (v - 128) + 128), 0, 255) in double; a
+ * NaN or out-of-range value gives 0 (c = 259 turns the frame black). Vector
+ * blocks: F in float, v - 128 scaled and rounded, saturated to 16 bits,
+ * then 128 added in 16 bits (wrapping) and saturated to 0..255; tail as the
+ * scalar rule in float. */
+FK_API void EffectContrast(uint8_t* frame, int32_t width, int32_t height, int32_t contrast);
+/* v + floor((255 - v) * L / 255), L = min(amount, 255); amounts below 1
+ * change nothing. Vector blocks: min(255, v + round((255 - v) * (L / 255.0f))). */
+FK_API void EffectLightness(uint8_t* frame, int32_t width, int32_t height, int32_t amount);
+/* v - floor(v * D / 255), D = min(amount, 255); amounts below 1 change
+ * nothing. Vector blocks: max(0, v - round(v * (D / 255.0f))). */
+FK_API void EffectDarkness(uint8_t* frame, int32_t width, int32_t height, int32_t amount);
+/* Each byte moves from the pixel's mean m = floor((B + G + R) / 3) by
+ * s / 255: m + trunc((v - m) * s / 255), keeping the low 8 bits (255:
+ * unchanged, 0: grey, above 255: stronger colour, wrapping). Vector blocks:
+ * m and the product rounded in float, the result saturated to 0..255. */
+FK_API void EffectSaturation(uint8_t* frame, int32_t width, int32_t height, int32_t saturation);
+/* Noise of amount n (0 and -1: unchanged). Scalar path: each byte (red,
+ * green, blue of each pixel; one draw shared by the pixel for mono) gains
+ * rand() % (n + 1) - n / 2, wrapping, from the calling thread's generator
+ * (its own, state 1 when the thread starts). Vector path: blocks gain
+ * max(0, g - (n / 2 mod 256)) from a process-wide four-lane generator, with
+ * saturation; tail pixels gain the thread's draw clamped to 0..255, with
+ * saturation. EffectColorNoise's vector path first resets the thread's
+ * generator to 0, so its tail noise repeats from call to call. The
+ * process-wide generator is not synchronised: call the vector noise
+ * effects from one thread at a time. */
+FK_API void EffectColorNoise(uint8_t* frame, int32_t width, int32_t height, int32_t amount);
+FK_API void EffectMonoNoise(uint8_t* frame, int32_t width, int32_t height, int32_t amount);
+/* Keep one channel: the other two bytes of every pixel become 0. */
+FK_API void EffectBlue(uint8_t* frame, int32_t width, int32_t height);
+FK_API void EffectGreen(uint8_t* frame, int32_t width, int32_t height);
+FK_API void EffectRed(uint8_t* frame, int32_t width, int32_t height);
+/* Band filter on one channel: it becomes 255 where lower < value < upper,
+ * else 0; the other two bytes become 0. */
+FK_API void EffectFilterBlue(uint8_t* frame, int32_t width, int32_t height, uint8_t lower, uint8_t upper);
+FK_API void EffectFilterGreen(uint8_t* frame, int32_t width, int32_t height, uint8_t lower, uint8_t upper);
+FK_API void EffectFilterRed(uint8_t* frame, int32_t width, int32_t height, uint8_t lower, uint8_t upper);
+/* Grey (3736*B + 19235*G + 9798*R + 16384) >> 15 in all three bytes, through
+ * scratch (width*height bytes, the grey plane afterwards). Returns the
+ * status of the last step: -8 for a null frame or scratch, -6 for a width
+ * or height below 1 (nothing written). */
+FK_API IppStatus EffectGreyscale(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch);
+/* 255 - v, through scratch (3*width*height bytes, the inverted frame
+ * afterwards; it is filled with 255 even when the frame is null). Returns
+ * as EffectGreyscale does. */
+FK_API IppStatus EffectInvert(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch);
+/* floor(v / level) * level for levels 1..255; 0 changes nothing, 256 and
+ * above give black; other levels keep the low 8 bits of (v / level) *
+ * level, the quotient truncated. */
+FK_API void EffectPosterize(uint8_t* frame, int32_t width, int32_t height, int32_t level);
+/* Inverts every pixel whose mean floor((B + G + R) / 3) exceeds threshold
+ * (a negative threshold inverts all); threshold 0 changes nothing. */
+FK_API void EffectSolorize(uint8_t* frame, int32_t width, int32_t height, int32_t threshold);
+/* Darkens by r * 255 (fadeIn 0) or (1 - r) * 255 (fadeIn not 0), r =
+ * (position - start) / (end - start) in any one time unit, with the
+ * EffectDarkness scalar rule whatever the width. Equal start and end, or a
+ * ratio whose amount does not fit in int32, change nothing. */
+FK_API void EffectFadeInOut(uint8_t* frame, int32_t width, int32_t height, int64_t start, int64_t end,
+                            int64_t position, int32_t fadeIn);
+/* Reads the platform's counter, applies the EffectLightness scalar rule 50
+ * times, reads the counter again and returns that read's result (non-zero
+ * on success). No time is reported. */
+FK_API int32_t PerfTest(uint8_t* frame, int32_t width, int32_t height, int32_t amount);
+
+/* Box blur: a horizontal pass, then a vertical one, each pixel becoming the
+ * mean of the window of 2r + 1 pixels around it along the pass (r = size
+ * div 2; an even size gives the window of the odd size above it), cut at
+ * the frame's edges. Sizes of 1 and below change nothing. The horizontal
+ * pass and the scalar vertical pass truncate the mean; the vector vertical
+ * pass rounds it to nearest in the first 16 * (width div 16) columns (in
+ * float: sum * (1.0f / count), ties to even) and truncates in the rest.
+ *
+ * scratch is a caller buffer of at least 3*width bytes (vector path) or
+ * max(3*width, 3*height) bytes (scalar path); its first scratchSize bytes
+ * are cleared before each pass, and afterwards it holds the last line a
+ * pass wrote. The vector path allocates a block of 96*height bytes of its
+ * own first; when that fails, the frame and scratch are left unchanged. A
+ * null scratch changes nothing where a pass needs it. */
+
+/* Vector path: 13-pixel windows both ways; scalar path: 5-pixel windows. */
+FK_API void EffectBlur(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch, int32_t scratchSize);
+/* The passes with the caller's size. Vector path: flag2 selects the
+ * horizontal pass and flag1 the vertical one; scalar path: flag1 the
+ * horizontal and flag2 the vertical. */
+FK_API void EffectBlurEx(uint8_t* frame, int32_t width, int32_t height, int32_t size, int32_t flag1,
+                         int32_t flag2, uint8_t* scratch, int32_t scratchSize);
+
+/* ------------------------------------------------------------------------ */
+/* Spatial effects                                                          */
+/*                                                                          */
+/* In place on an RGB24 frame whose rows are 3*width bytes without gaps     */
+/* (EffectSharpen: rows padded to a multiple of 4 bytes). A null frame, or  */
+/* a width or height below 1, changes nothing.                              */
+/* ------------------------------------------------------------------------ */
+
+/* Sharpens with the 3x3 kernel (16*centre - the eight neighbours) / 8,
+ * rounded to nearest (ties to even) and clamped to 0..255. The interior
+ * (width - 2) x (height - 2) pixels are filtered into the same place of
+ * scratch (a frame of the same size and row step) and copied back from
+ * there; the first and last rows and columns keep their values, and a
+ * frame narrower or lower than 3 pixels stays as it is. */
+FK_API void EffectSharpen(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch);
+
+/* Marble: every pixel (x, y) is carried to (|x - s + c|, |y + c - s|), each
+ * rounded to nearest with an exact half going down, where
+ * s = scale * sin((x mod period) / scale) and c = scale * cos((y mod period)
+ * / scale); where several land on one pixel the last in memory order wins,
+ * and a pixel that none reaches keeps its value. A period below 1, a scale
+ * that is not finite, or a frame whose copy cannot be allocated changes
+ * nothing. sin and cos are the C library's, which may differ in the last
+ * bit between platforms and so, rarely, round a target the other way. */
+FK_API void EffectMarble(uint8_t* frame, int32_t width, int32_t height, double scale, int32_t period);
+
+/* Spray: column by column (top to bottom in each), every pixel takes the
+ * pixel at a random offset of up to d = rand() % (amount + 1) in each
+ * direction, as the frame holds it at that moment, when that lies in the
+ * frame: three draws a pixel (d, then the column and row offsets, each
+ * rand() % (2d + 1)). rand is the calling thread's own generator, with the
+ * C library's formula and state 1 when the thread starts. An amount of 0 or
+ * -1 changes nothing. */
+FK_API void EffectSpray(uint8_t* frame, int32_t width, int32_t height, int32_t amount);
+
+/* Mosaic: the frame cut into cells of cell x cell pixels from its top-left
+ * corner (narrower and lower at the right and bottom edges), each filled
+ * with its top-left pixel. A cell of 1 or less changes nothing. */
+FK_API void EffectMosaic(uint8_t* frame, int32_t width, int32_t height, int32_t cell);
+/* The same within rect (columns left..right-1, rows top..bottom-1), its
+ * cells starting at its top-left corner. The rectangle is not clipped: the
+ * caller keeps it inside the frame. An empty one changes nothing; the
+ * height is not used otherwise. */
+FK_API void EffectMosaicROI(uint8_t* frame, int32_t width, int32_t height, int32_t cell, const RECT* rect);
+
+/* The lower half of the frame becomes the upper half upside down (row
+ * height-1-k := row k); the middle row of an odd height stays. */
+FK_API void EffectMirrorDown(uint8_t* frame, int32_t width, int32_t height);
+/* The right half of every row becomes its left half reversed (pixel
+ * width-1-i := pixel i); the middle pixel of an odd width stays. */
+FK_API void EffectMirrorRight(uint8_t* frame, int32_t width, int32_t height);
+/* With s = height / divisor (truncated), the even columns (0, 2, ...) move
+ * up by s rows and the odd ones down by s rows; the rows uncovered keep
+ * their old content. A divisor below 1, of 1, or above the height changes
+ * nothing. */
+FK_API void EffectShakeDown(uint8_t* frame, int32_t width, int32_t height, int32_t divisor);
+
+/* ------------------------------------------------------------------------ */
+/* Chroma key and colour key                                                */
+/* ------------------------------------------------------------------------ */
+
+/* The host's chroma key table, built by ChromaKeyLoadAlphaMap and read by
+ * ChromaKey: 511 doubles. The key distance of a pixel whose key byte k
+ * exceeds both other bytes o1, o2 is d = (k - o1) + (k - o2), 2..510. */
+typedef struct ChromaAlphaMap {
+  double low;        /* entry 0: the lower threshold, for reference (not read back) */
+  double high;       /* entry 1: the upper threshold, for reference (not read back) */
+  double alpha[509]; /* entries 2..510: alpha[d - 2] is the frame's weight at distance d */
+} ChromaAlphaMap;
+#ifdef __cplusplus
+static_assert(sizeof(ChromaAlphaMap) == 511 * sizeof(double), "ChromaAlphaMap is 511 doubles");
+static_assert(offsetof(ChromaAlphaMap, alpha) == 2 * sizeof(double), "weights start at entry 2");
+#else
+_Static_assert(sizeof(ChromaAlphaMap) == 511 * sizeof(double), "ChromaAlphaMap is 511 doubles");
+_Static_assert(offsetof(ChromaAlphaMap, alpha) == 2 * sizeof(double), "weights start at entry 2");
+#endif
+
+/* Fills the table for the thresholds: the weight is 1.0 up to low,
+ * (high - d) / (high - low) between them and 0.0 from high on (with low >=
+ * high: 1.0 up to low, 0.0 above). A null map is ignored. */
+FK_API void ChromaKeyLoadAlphaMap(ChromaAlphaMap* map, int32_t low, int32_t high);
+
+/* Keys an RGB24 frame (rows 3*width bytes without gaps) over a background
+ * of the same layout, in place: every pixel whose key byte exceeds both
+ * other bytes (keyChannel 1 green, 2 blue, anything else red) becomes
+ * trunc(b * (1 - a) + f * a) in each byte, f the frame's byte, b the
+ * background's and a the table's weight at its key distance; other pixels
+ * stay. spare1 and spare2 are not read. A null frame, background or map,
+ * or a width or height below 1, changes nothing. */
+FK_API void ChromaKey(uint8_t* frame, int32_t width, int32_t height, const uint8_t* background,
+                      const ChromaAlphaMap* map, void* spare1, void* spare2, int32_t keyChannel);
+
+/* dst = src2 where the src1 pixel is exactly blue 33, green 151, red 54
+ * (bytes 0x21, 0x97, 0x36), src1 elsewhere; three-byte pixels, each image
+ * with its own row step. Returns -8 for a null image, -6 for a width or
+ * height below 1, -14 for a step below 1 (tested in that order, nothing
+ * written), else 0. */
+FK_API IppStatus ColorKeyRGB24(const uint8_t* src1, int32_t src1Step, const uint8_t* src2,
+                               int32_t src2Step, uint8_t* dst, int32_t dstStep, int32_t width,
+                               int32_t height);
+
+/* ------------------------------------------------------------------------ */
+/* Motion detection                                                         */
+/*                                                                          */
+/* Two RGB24 frames of one size, handled as runs of pixelCount pixels; the  */
+/* difference map has one byte per pixel, the matrix one per block.         */
+/* ------------------------------------------------------------------------ */
+
+/* Writes the difference map of the two images and returns its mean
+ * (truncated). With grey set, or all three channel flags, diff = |m1 - m2|
+ * with m the floor of the mean of a pixel's three bytes; with some channel
+ * flags, diff = |sum of the selected byte differences| / 3, truncated (the
+ * division by 3 whatever the number of channels); with none, the map is
+ * cleared (the images are not read). A pixelCount below 1, a null map, or a
+ * null image where the images are read, writes nothing and returns 0. */
+FK_API uint64_t MotionDetectionCompareImages(const uint8_t* image1, const uint8_t* image2, uint8_t* diff,
+                                             uint8_t grey, uint8_t useRed, uint8_t useGreen,
+                                             uint8_t useBlue, int32_t pixelCount);
+/* Reduces a width x height difference map to columns x rows blocks of
+ * (width / columns) x (height / rows) pixels (the right and bottom rest
+ * counts nowhere); entry j*columns + i of the matrix is the low byte of the
+ * sum of block (i, j) over its width times its height plus one (so a
+ * uniform block of v gives v*h/(h + 1)). A block without pixels gets 0;
+ * columns or rows below 1, or a null pointer, write nothing. */
+FK_API void MotionDetectionBuildMatrix(int32_t width, int32_t height, int32_t columns, int32_t rows,
+                                       uint8_t* matrix, const uint8_t* diff);
+/* Keeps one channel of every pixel whose difference exceeds threshold
+ * (signed) and clears the other two: mode 0 keeps red, 1 green, any other
+ * blue. A pixelCount below 1 or a null pointer changes nothing. */
+FK_API void MotionDetectionHighlight(uint8_t* frame, const uint8_t* diff, int32_t pixelCount, int32_t mode,
+                                     int32_t threshold);
+
+/* ------------------------------------------------------------------------ */
 /* Deinterlacing                                                            */
 /* ------------------------------------------------------------------------ */
 

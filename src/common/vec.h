@@ -374,6 +374,164 @@ inline void Lookup16x32(const Table16x32& t, V idx, V* lo, V* hi) {
   *hi = Or(lowHi, highHi);
 }
 
+
+// ---- byte masks, byte sums and three-byte pixels as planes -------------------
+// Bit i set where byte i of a has its top bit set.
+inline uint32_t MoveMask8(V128 a) { return uint32_t(_mm_movemask_epi8(a)); }
+// 16-bit lanes to bytes with signed saturation (so whole-lane masks stay
+// whole), in the pairing of PackUs16.
+inline V128 Packs16(V128 a, V128 b) { return _mm_packs_epi16(a, b); }
+// The sums of each 8 bytes of |a - b|, as 64-bit lanes.
+inline V128 SadU8(V128 a, V128 b) { return _mm_sad_epu8(a, b); }
+inline V128 Add64(V128 a, V128 b) { return _mm_add_epi64(a, b); }
+inline uint64_t SumLanes64(V128 a) {
+  return uint64_t(_mm_cvtsi128_si64(a)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(a, a)));
+}
+#if defined(__AVX2__)
+inline uint32_t MoveMask8(V256 a) { return uint32_t(_mm256_movemask_epi8(a)); }
+inline V256 Packs16(V256 a, V256 b) { return _mm256_packs_epi16(a, b); }
+inline V256 SadU8(V256 a, V256 b) { return _mm256_sad_epu8(a, b); }
+inline V256 Add64(V256 a, V256 b) { return _mm256_add_epi64(a, b); }
+inline uint64_t SumLanes64(V256 a) { return SumLanes64(Add64(Lane(a, 0), Lane(a, 1))); }
+#endif
+
+#if defined(__SSSE3__)
+// A group of 16 three-byte pixels a 128-bit lane (LoadGroups3) as three
+// planes of 16 bytes, plane c holding byte c of each pixel, and a byte per
+// pixel spread to the three bytes of its pixel in group order.
+struct PixelPlanePatterns {
+  int8_t split[3][3][16];  // [plane][block]: the bytes of the plane in that block
+  int8_t spread[3][16];    // [block]: the pixel of each byte
+};
+constexpr PixelPlanePatterns MakePixelPlanePatterns() {
+  PixelPlanePatterns t{};
+  for (int c = 0; c < 3; ++c)
+    for (int k = 0; k < 3; ++k)
+      for (int p = 0; p < 16; ++p) t.split[c][k][p] = int8_t((3 * p + c) / 16 == k ? (3 * p + c) % 16 : -128);
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 16; ++i) t.spread[k][i] = int8_t((16 * k + i) / 3);
+  return t;
+}
+inline constexpr PixelPlanePatterns kPixelPlanes = MakePixelPlanePatterns();
+
+template <typename V>
+inline void SplitPlanes3(const V (&g)[3], V (&planes)[3]) {
+  for (int c = 0; c < 3; ++c)
+    planes[c] = Or(Or(Shuffle8(g[0], Pattern(V{}, kPixelPlanes.split[c][0])),
+                      Shuffle8(g[1], Pattern(V{}, kPixelPlanes.split[c][1]))),
+                   Shuffle8(g[2], Pattern(V{}, kPixelPlanes.split[c][2])));
+}
+template <typename V>
+inline void SpreadToPixels3(V perPixel, V (&g)[3]) {
+  for (int k = 0; k < 3; ++k) g[k] = Shuffle8(perPixel, Pattern(V{}, kPixelPlanes.spread[k]));
+}
+// The same 48-byte pattern of three-byte pixels in every lane's group, as
+// its three blocks: byte c of every pixel is bytes[c].
+template <typename V>
+inline void PixelPattern3(V, const uint8_t (&bytes)[3], V (&g)[3]) {
+  int8_t block[3][16];
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 16; ++i) block[k][i] = int8_t(bytes[(16 * k + i) % 3]);
+  for (int k = 0; k < 3; ++k) g[k] = Pattern(V{}, block[k]);
+}
+#endif
+// ---- Single-precision lanes, 32-bit products and three-byte pixel planes ----
+// (the colour effects, the box blur and the grey conversions). Conversions
+// to int32 round to nearest with ties to even (the processor's default
+// mode) and give 0x80000000 for a NaN or a value outside int32; the packs
+// then saturate to 16 and 8 bits.
+
+inline __m128 ToFloat32(V128 a) { return _mm_cvtepi32_ps(a); }
+inline __m128 SplatF32(V128, float v) { return _mm_set1_ps(v); }
+inline __m128 MulF32(__m128 a, __m128 b) { return _mm_mul_ps(a, b); }
+inline V128 RoundToInt32(__m128 a) { return _mm_cvtps_epi32(a); }
+inline V128 Sub32(V128 a, V128 b) { return _mm_sub_epi32(a, b); }
+#if defined(__SSE4_1__)
+inline V128 Mullo32(V128 a, V128 b) { return _mm_mullo_epi32(a, b); }
+#endif
+
+#if defined(__AVX2__)
+inline __m256 ToFloat32(V256 a) { return _mm256_cvtepi32_ps(a); }
+inline __m256 SplatF32(V256, float v) { return _mm256_set1_ps(v); }
+inline __m256 MulF32(__m256 a, __m256 b) { return _mm256_mul_ps(a, b); }
+inline V256 RoundToInt32(__m256 a) { return _mm256_cvtps_epi32(a); }
+inline V256 Sub32(V256 a, V256 b) { return _mm256_sub_epi32(a, b); }
+inline V256 Mullo32(V256 a, V256 b) { return _mm256_mullo_epi32(a, b); }
+#endif
+
+// 32-bit halves of a vector of 16-bit lanes, zero- or sign-extended, in the
+// pairing that Packs32 undoes.
+template <typename V>
+inline V WidenWordsLo(V a) {
+  return UnpackLo16(a, Zero(a));
+}
+template <typename V>
+inline V WidenWordsHi(V a) {
+  return UnpackHi16(a, Zero(a));
+}
+template <typename V>
+inline V WidenSignedWordsLo(V a) {
+  return UnpackLo16(a, Srai16<15>(a));
+}
+template <typename V>
+inline V WidenSignedWordsHi(V a) {
+  return UnpackHi16(a, Srai16<15>(a));
+}
+
+#if defined(__SSSE3__)
+// Groups of 16 three-byte pixels, one group per 128-bit lane in the three
+// registers that LoadGroups3 fills: split into the planes of bytes 0, 1 and
+// 2 (pixel k at byte k of each lane) and merged back; Spread gives byte k of
+// each lane to all three bytes of pixel k.
+struct Pixels3Shuffles {
+  int8_t split[3][3][16];  // [plane][group register]
+  int8_t merge[3][3][16];  // [group register][plane]
+  int8_t spread[3][16];    // [group register]
+};
+constexpr Pixels3Shuffles MakePixels3Shuffles() {
+  Pixels3Shuffles s{};
+  for (int j = 0; j < 3; ++j)
+    for (int b = 0; b < 16; ++b) {
+      const int t = 16 * j + b;  // byte t of the group belongs to pixel t / 3
+      s.spread[j][b] = int8_t(t / 3);
+      for (int c = 0; c < 3; ++c) {
+        s.merge[j][c][b] = t % 3 == c ? int8_t(t / 3) : int8_t(-128);
+        const int from = 3 * b + c;  // plane c's byte b, in the group
+        s.split[c][j][b] = from / 16 == j ? int8_t(from % 16) : int8_t(-128);
+      }
+    }
+  return s;
+}
+inline constexpr Pixels3Shuffles kPixels3Shuffles = MakePixels3Shuffles();
+
+template <typename V>
+struct Pixels3 {
+  V split[3][3], merge[3][3], spread[3];
+
+  Pixels3() {
+    for (int j = 0; j < 3; ++j) {
+      spread[j] = Pattern(V{}, kPixels3Shuffles.spread[j]);
+      for (int c = 0; c < 3; ++c) {
+        split[c][j] = Pattern(V{}, kPixels3Shuffles.split[c][j]);
+        merge[j][c] = Pattern(V{}, kPixels3Shuffles.merge[j][c]);
+      }
+    }
+  }
+  void Split(const V (&g)[3], V (&plane)[3]) const {
+    for (int c = 0; c < 3; ++c)
+      plane[c] = Or(Or(Shuffle8(g[0], split[c][0]), Shuffle8(g[1], split[c][1])), Shuffle8(g[2], split[c][2]));
+  }
+  void Merge(const V (&plane)[3], V (&g)[3]) const {
+    for (int j = 0; j < 3; ++j)
+      g[j] = Or(Or(Shuffle8(plane[0], merge[j][0]), Shuffle8(plane[1], merge[j][1])),
+                Shuffle8(plane[2], merge[j][2]));
+  }
+  void Spread(V v, V (&g)[3]) const {
+    for (int j = 0; j < 3; ++j) g[j] = Shuffle8(v, spread[j]);
+  }
+};
+#endif
+
 }  // namespace
 }  // namespace FK_SIMD_NS
 

@@ -248,3 +248,40 @@ FK_OPERATION(fk::ipp, ippiFilterLowpass_8u_C1R, IppStatus,
 FK_OPERATION(fk::ipp, ippiAlphaComp_8u_AC4R, IppStatus,
              (const Ipp8u* src1, int32_t src1Step, const Ipp8u* src2, int32_t src2Step, Ipp8u* dst,
               int32_t dstStep, IppiSize size, int32_t alphaType))
+
+// ---- sharpen, colour key and the three-byte two-image mirror ----------------
+// 3x3 sharpen of three-byte pixels: each sample of `roi` becomes
+// (16 * centre - its eight neighbours of the same channel) / 8, rounded to
+// nearest with ties to even and clamped to 0..255. Reads one pixel beyond
+// the roi on every side (which must lie in the image), writes the roi only.
+// -8 null, -6 empty roi, -14 a step below 1.
+FK_OPERATION(fk::ipp, ippiFilterSharpen_8u_C3R, IppStatus,
+             (const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize roi))
+// dst pixel = src2 pixel where all three bytes of the src1 pixel equal key,
+// the src1 pixel elsewhere. -8 a null image or key, -6 empty roi, -14 a step
+// below 1, tested in that order before anything is written. dst may be src1
+// or src2 with the same step.
+FK_OPERATION(fk::ipp, ippiCompColorKey_8u_C3R, IppStatus,
+             (const Ipp8u* src1, int32_t src1Step, const Ipp8u* src2, int32_t src2Step, Ipp8u* dst,
+              int32_t dstStep, IppiSize roi, const Ipp8u key[3]))
+// Two-image mirror of three-byte pixels, as the in-place form (axis 0 needs
+// at least 2 rows, axis 1 at least 2 pixels a row); src and dst must not
+// overlap.
+FK_OPERATION(fk::ipp, ippiMirror_8u_C3R, IppStatus,
+             (const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size, int32_t axis))
+// ---- grey conversion, channel duplication, subtraction ---------------------
+// One grey byte per pixel, (k0*p0 + k1*p1 + k2*p2 + 16384) >> 15 saturated to
+// 0..255, p0..p2 being the pixel's bytes 0..2 and each k = trunc(coeff *
+// 32768 + 0.5). -8 for a null pointer (coefficients included), -6 for an
+// empty size.
+FK_OPERATION(fk::ipp, ippiColorToGray_8u_C3C1R, IppStatus,
+             (const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size,
+              const float coeffs[3]))
+// Each one-byte source pixel into all three bytes of its destination pixel.
+FK_OPERATION(fk::ipp, ippiDup_8u_C1C3R, IppStatus,
+             (const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size))
+// srcDst - src for every byte, saturated to 0..255 after scaling by
+// 2^-scale with rounding half to even (scale 0: max(0, srcDst - src)).
+FK_OPERATION(fk::ipp, ippiSub_8u_C3IRSfs, IppStatus,
+             (const Ipp8u* src, int32_t srcStep, Ipp8u* srcDst, int32_t srcDstStep, IppiSize size,
+              int32_t scale))
