@@ -2,18 +2,13 @@
 
 #include <cstdlib>
 
+#include "common/refusal.h"
 #include "ipp/ipp.h"
 
 namespace fk::denoise {
 namespace {
 
-thread_local int refuseCountdown = 0;
-
-// True when this allocation is the one a test asked to refuse.
-bool Refused() {
-  if (refuseCountdown == 0) return false;
-  return --refuseCountdown == 0;
-}
+bool Refused() { return RefuseThisAllocation(); }
 
 }  // namespace
 
@@ -38,7 +33,5 @@ void* ScratchMalloc(size_t bytes) { return Refused() ? nullptr : std::malloc(byt
 uint8_t* ScratchVector8u(int32_t n) { return Refused() ? nullptr : ipp::ippsMalloc_8u(n); }
 
 uint16_t* ScratchVector16u(int32_t n) { return Refused() ? nullptr : ipp::ippsMalloc_16u(n); }
-
-void FailScratchAllocationForTesting(int nth) { refuseCountdown = nth < 0 ? 0 : nth; }
 
 }  // namespace fk::denoise

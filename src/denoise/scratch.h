@@ -1,9 +1,12 @@
 // Scratch allocation of the denoising front ends. Every allocation they make
-// passes through here, so that tests can refuse one of them.
+// passes through here and asks the failure hook of common/refusal.h, so that
+// tests can refuse any one of them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "common/refusal.h"
 
 namespace fk::denoise {
 
@@ -18,9 +21,5 @@ void* ScratchMalloc(size_t bytes);
 // ipp::ippsFree.
 uint8_t* ScratchVector8u(int32_t n);
 uint16_t* ScratchVector16u(int32_t n);
-
-// For tests: the nth scratch allocation from now on this thread (1 = the
-// next one) fails as if memory were short; 0 refuses none. Not exported.
-void FailScratchAllocationForTesting(int nth);
 
 }  // namespace fk::denoise

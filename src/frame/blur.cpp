@@ -9,14 +9,13 @@
 // strips that round the mean to nearest; the scalar path blurs with
 // 5-pixel windows and truncates. The two paths of EffectBlurEx read their
 // flags the other way round.
-#include "frame/blur.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
 #include "frame/blur_rules.h"
+#include "frame/effect_scratch.h"
 #include "frame/frame.h"
 #include "framekit.h"
 
@@ -49,13 +48,13 @@ bool HasPixels(const uint8_t* frame, int32_t width, int32_t height) {
 bool VectorWidth(int32_t width) { return width % 4 == 0; }
 
 struct FreeBlock {
-  void operator()(uint8_t* p) const { std::free(p); }
+  void operator()(uint8_t* p) const { EffectScratchFree(p); }
 };
 using StripBlock = std::unique_ptr<uint8_t, FreeBlock>;
 
 // The vector vertical pass's own block, null when it cannot be had.
-StripBlock AllocateStripBlock(BlurBlockAllocFn* allocate, int32_t height) {
-  return StripBlock(static_cast<uint8_t*>(allocate(size_t(height) * kBlurStripRowBytes)));
+StripBlock AllocateStripBlock(int32_t height) {
+  return StripBlock(static_cast<uint8_t*>(EffectScratchAlloc(size_t(height) * kBlurStripRowBytes)));
 }
 
 void BoxBlurVertical(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch, int32_t size) {
@@ -91,21 +90,18 @@ void EffectBlurExScalar(uint8_t* frame, int32_t width, int32_t height, int32_t s
   }
 }
 
-}  // namespace
-
-void EffectBlurWith(BlurBlockAllocFn* allocate, uint8_t* frame, int32_t width, int32_t height,
-                    uint8_t* scratch, int32_t scratchSize) {
+void EffectBlurBody(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch, int32_t scratchSize) {
   if (!HasPixels(frame, width, height) || scratch == nullptr) return;
   if (!VectorWidth(width)) return EffectBlurScalar(frame, width, height, scratch, scratchSize);
-  const StripBlock block = AllocateStripBlock(allocate, height);
+  const StripBlock block = AllocateStripBlock(height);
   if (!block) return;
   ClearScratch(scratch, scratchSize);
   BoxBlurRows(frame, width, height, scratch, 12);
   BoxBlurVerticalSimd(frame, width, height, 12, block.get());
 }
 
-void EffectBlurExWith(BlurBlockAllocFn* allocate, uint8_t* frame, int32_t width, int32_t height, int32_t size,
-                      int32_t flag1, int32_t flag2, uint8_t* scratch, int32_t scratchSize) {
+void EffectBlurExBody(uint8_t* frame, int32_t width, int32_t height, int32_t size, int32_t flag1, int32_t flag2,
+                      uint8_t* scratch, int32_t scratchSize) {
   if (!HasPixels(frame, width, height)) return;
   const bool vector = VectorWidth(width);
   const bool horizontal = (vector ? flag2 : flag1) != 0, vertical = (vector ? flag1 : flag2) != 0;
@@ -114,7 +110,7 @@ void EffectBlurExWith(BlurBlockAllocFn* allocate, uint8_t* frame, int32_t width,
   if (!vector) return EffectBlurExScalar(frame, width, height, size, flag1, flag2, scratch, scratchSize);
   StripBlock block;
   if (vertical) {
-    block = AllocateStripBlock(allocate, height);
+    block = AllocateStripBlock(height);
     if (!block) return;
   }
   if (horizontal) {
@@ -124,6 +120,7 @@ void EffectBlurExWith(BlurBlockAllocFn* allocate, uint8_t* frame, int32_t width,
   if (vertical) BoxBlurVerticalSimd(frame, width, height, size, block.get());
 }
 
+}  // namespace
 }  // namespace fk
 
 using namespace fk;
@@ -131,12 +128,12 @@ using namespace fk;
 extern "C" {
 
 FK_API void EffectBlur(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch, int32_t scratchSize) {
-  EffectBlurWith(std::malloc, frame, width, height, scratch, scratchSize);
+  EffectBlurBody(frame, width, height, scratch, scratchSize);
 }
 
 FK_API void EffectBlurEx(uint8_t* frame, int32_t width, int32_t height, int32_t size, int32_t flag1,
                          int32_t flag2, uint8_t* scratch, int32_t scratchSize) {
-  EffectBlurExWith(std::malloc, frame, width, height, size, flag1, flag2, scratch, scratchSize);
+  EffectBlurExBody(frame, width, height, size, flag1, flag2, scratch, scratchSize);
 }
 
 }  // extern "C"

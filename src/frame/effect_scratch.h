@@ -1,8 +1,11 @@
 // Scratch memory of the frame effects, allocated and released within one
-// call. Every allocation passes through here so that tests can refuse one.
+// call. Every allocation passes through here and asks the failure hook of
+// common/refusal.h, so that tests can refuse any one of them.
 #pragma once
 
 #include <cstddef>
+
+#include "common/refusal.h"
 
 namespace fk {
 
@@ -10,9 +13,5 @@ namespace fk {
 // size is 0).
 void* EffectScratchAlloc(size_t bytes);
 void EffectScratchFree(void* p);
-
-// For tests: the nth scratch allocation from now on this thread (1 = the
-// next one) fails as if memory were short; 0 refuses none. Not exported.
-void FailEffectScratchForTesting(int nth);
 
 }  // namespace fk

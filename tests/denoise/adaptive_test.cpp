@@ -92,12 +92,12 @@ TEST(DenoiseAdaptiveState, RefusedSizes) {
 TEST(DenoiseAdaptiveState, FailedAllocations) {
   ForEachCpuLevel([](int) {
     IppiDenoiseAdaptiveState_8u_C1* p = nullptr;
-    fk::denoise::FailScratchAllocationForTesting(1);
+    fk::FailScratchAllocationForTesting(1);
     EXPECT_EQ(fk::ippiFilterDenoiseAdaptiveInitAlloc_8u_C1(&p, IppiSize{8, 8}, IppiSize{1, 1}), ippStsMemAllocErr);
     EXPECT_EQ(p, nullptr);
-    fk::denoise::FailScratchAllocationForTesting(2);
+    fk::FailScratchAllocationForTesting(2);
     EXPECT_EQ(fk::ippiFilterDenoiseAdaptiveInitAlloc_8u_C1(&p, IppiSize{8, 8}, IppiSize{2, 1}), ippStsMemAllocErr);
-    fk::denoise::FailScratchAllocationForTesting(0);
+    fk::FailScratchAllocationForTesting(0);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->pTable, nullptr);
     EXPECT_EQ(p->maskWidth, 2);
@@ -466,9 +466,9 @@ TEST(DenoiseAdaptiveFrontEnd, RefusedCallsLeaveTheDestination) {
   for (int32_t w : {0, -1, INT32_MIN, INT32_MAX}) check(EffectDenoiseAdaptive(n, c, p, d, w, 5, 18, 18, 10, 0), ippStsSizeErr, "width");
   for (int32_t h : {0, -1, INT32_MIN}) check(EffectDenoiseAdaptive(n, c, p, d, 6, h, 18, 18, 10, 0), ippStsSizeErr, "height");
   for (int nth : {1, 2}) {
-    fk::denoise::FailScratchAllocationForTesting(nth);
+    fk::FailScratchAllocationForTesting(nth);
     check(f.Run(10, 0), ippStsMemAllocErr, "refused allocation");
-    fk::denoise::FailScratchAllocationForTesting(0);
+    fk::FailScratchAllocationForTesting(0);
   }
 }
 

@@ -518,9 +518,9 @@ TEST(DenoiseCastFrontEnd, RefusedAllocationsLeaveTheFrame) {
     CastFrame f(20, 20);
     fk::test::FillRandom(f.cur.data(), f.cur.size(), 2);
     const auto before = f.cur.bytes();
-    fk::denoise::FailScratchAllocationForTesting(nth);
+    fk::FailScratchAllocationForTesting(nth);
     f.Run(false);
-    fk::denoise::FailScratchAllocationForTesting(0);
+    fk::FailScratchAllocationForTesting(0);
     EXPECT_EQ(f.cur.bytes(), before) << "allocation " << nth;
   }
 }

@@ -100,9 +100,9 @@ TEST(DenoiseMosquitoState, RefusedSizesAndFailedAllocations) {
       EXPECT_EQ(fk::ippiFilterDenoiseMosquitoInitAlloc_8u_C1(nullptr, c.roi), ippStsNullPtrErr);
     }
     IppiDenoiseMosquitoState_8u_C1* p = marker;
-    fk::denoise::FailScratchAllocationForTesting(1);
+    fk::FailScratchAllocationForTesting(1);
     EXPECT_EQ(fk::ippiFilterDenoiseMosquitoInitAlloc_8u_C1(&p, IppiSize{30, 30}), ippStsMemAllocErr);
-    fk::denoise::FailScratchAllocationForTesting(0);
+    fk::FailScratchAllocationForTesting(0);
     EXPECT_EQ(p, marker);
     EXPECT_EQ(fk::ippiFilterDenoiseMosquitoFree_8u_C1(nullptr), ippStsNullPtrErr);
     IppiDenoiseMosquitoState_8u_C1 empty{};
@@ -788,9 +788,9 @@ TEST(DenoiseMosquitoFrontEnd, RefusedCallsLeaveTheDestination) {
   for (int32_t w : {0, -1, INT32_MIN, INT32_MAX}) check(EffectDenoiseMosquito(c, p, nullptr, d, w, 20, 24, 24), ippStsSizeErr, "width");
   for (int32_t h : {0, -1, INT32_MIN}) check(EffectDenoiseMosquito(c, p, nullptr, d, 8, h, 24, 24), ippStsSizeErr, "height");
   check(EffectDenoiseMosquito(c, p, nullptr, d, 8, INT32_MAX, 24, 24), ippStsMemAllocErr, "a state above INT32_MAX bytes");
-  fk::denoise::FailScratchAllocationForTesting(1);
+  fk::FailScratchAllocationForTesting(1);
   check(f.Run(), ippStsMemAllocErr, "refused allocation");
-  fk::denoise::FailScratchAllocationForTesting(0);
+  fk::FailScratchAllocationForTesting(0);
 }
 
 // Frames in buffers of exactly their size, for the sanitizer build; the

@@ -343,9 +343,9 @@ TEST(DenoiseSnr, RefusedAllocationsLeaveTheFrame) {
     GuardedBuffer frame(3 * 20 * 20);
     fk::test::FillRandom(frame.data(), frame.size(), 8);
     const auto before = frame.bytes();
-    fk::denoise::FailScratchAllocationForTesting(nth);
+    fk::FailScratchAllocationForTesting(nth);
     EffectDenoiseSNR(frame.data(), 20, 20, nullptr, 5);
-    fk::denoise::FailScratchAllocationForTesting(0);
+    fk::FailScratchAllocationForTesting(0);
     EXPECT_EQ(frame.bytes(), before) << "allocation " << nth;
   }
 }

@@ -1,4 +1,4 @@
-#include "frame/blur.h"
+#include "common/refusal.h"
 
 #include <gtest/gtest.h>
 
@@ -214,30 +214,25 @@ TEST(Blur, WideWindowsMatchTheRule) {
   });
 }
 
-void* NoMemory(size_t) { return nullptr; }
-int allocations = 0;
-void* CountedMalloc(size_t n) {
-  ++allocations;
-  return std::malloc(n);
-}
-
 TEST(Blur, FailedBlockAllocationChangesNothing) {
   const Image im = RandomImage(20, 9, 3);
   const std::vector<uint8_t> scratchBefore(60, 0xEE);
   for (const auto& [flag1, flag2] : {std::pair{1, 1}, std::pair{1, 0}}) {
     std::vector<uint8_t> f = im.bytes, s = scratchBefore;
-    EffectBlurExWith(NoMemory, f.data(), 20, 9, 5, flag1, flag2, s.data(), 60);
+    FailScratchAllocationForTesting(1);
+    EffectBlurEx(f.data(), 20, 9, 5, flag1, flag2, s.data(), 60);
     EXPECT_EQ(f, im.bytes) << flag1 << flag2;
     EXPECT_EQ(s, scratchBefore);
   }
   std::vector<uint8_t> f = im.bytes, s = scratchBefore;
-  EffectBlurWith(NoMemory, f.data(), 20, 9, s.data(), 60);
+  FailScratchAllocationForTesting(1);
+  EffectBlur(f.data(), 20, 9, s.data(), 60);
   EXPECT_EQ(f, im.bytes);
   EXPECT_EQ(s, scratchBefore);
-  // The horizontal pass alone needs no block.
-  allocations = 0;
-  EffectBlurExWith(CountedMalloc, f.data(), 20, 9, 5, 0, 1, s.data(), 60);
-  EXPECT_EQ(allocations, 0);
+  // The horizontal pass alone needs no block: the refusal is still armed.
+  FailScratchAllocationForTesting(1);
+  EffectBlurEx(f.data(), 20, 9, 5, 0, 1, s.data(), 60);
+  EXPECT_TRUE(RefuseThisAllocation());
   EXPECT_NE(f, im.bytes);
 }
 

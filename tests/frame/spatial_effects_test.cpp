@@ -157,9 +157,9 @@ TEST(Marble, BadParametersAndAFailedAllocationChangeNothing) {
   }
   EffectMarble(frame.data(), -3, -3, 3.0, 4);
   EffectMarble(frame.data(), INT32_MAX, 1, 3.0, 4);  // rows beyond int32
-  FailEffectScratchForTesting(1);
+  FailScratchAllocationForTesting(1);
   EffectMarble(frame.data(), w, h, 3.0, 4);
-  FailEffectScratchForTesting(0);
+  FailScratchAllocationForTesting(0);
   EXPECT_EQ(frame.bytes(), before);
   EXPECT_TRUE(frame.Intact());
 }
