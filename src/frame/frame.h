@@ -120,6 +120,13 @@ FK_OPERATION(fk, PosterizeBytes, void, (uint8_t * frame, int64_t byteCount, int3
 // Every pixel whose truncated mean exceeds the threshold becomes 255 - v in
 // each byte.
 FK_OPERATION(fk, SolarizePixels, void, (uint8_t * frame, int64_t pixelCount, int32_t threshold))
+// Every byte v of `height` rows of 3 * width bytes becomes 255 - v in the
+// frame and in the scratch, each with its own row step: what filling the
+// scratch with 255, subtracting the frame from it and copying it back into
+// the frame leave. Nothing is done for a null buffer or a size below 1.
+FK_OPERATION(fk, InvertIntoScratch, void,
+             (uint8_t * frame, int32_t frameStep, uint8_t* scratch, int32_t scratchStep, int32_t width,
+              int32_t height))
 
 // ---- box blur ---------------------------------------------------------------
 // The horizontal pass, shared by both paths: each row's truncated window
