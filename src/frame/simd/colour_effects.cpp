@@ -196,20 +196,33 @@ void SolarizePortable(uint8_t* p, int32_t x0, int32_t x1, int32_t threshold) {
 }
 
 #if defined(__SSSE3__)
-// Pixel sums of the groups of 16 (one per 128-bit lane) above limit, as
-// 0xFF bytes, pixel k at byte k of each lane.
+// The sums b + g + r of a group of 16 pixels a 128-bit lane (LoadGroups3) as
+// 16-bit lanes, pixels 0..7 in lo and 8..15 in hi: each of four windows of 4
+// pixels spread to (b, g, r, 0) and summed by two multiply-adds.
+template <typename V>
+struct PixelSums {
+  static constexpr int8_t kWindow[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
+  const V window = Pattern(V{}, kWindow), byteOnes = Splat8(V{}, 1), wordOnes = Splat16(V{}, 1);
+
+  void operator()(const V (&g)[3], V* lo, V* hi) const {
+    const auto sums = [&](V w) { return Madd16(MaddBytes(Shuffle8(w, window), byteOnes), wordOnes); };
+    *lo = Packs32(sums(g[0]), sums(AlignBytes<12>(g[1], g[0])));
+    *hi = Packs32(sums(AlignBytes<8>(g[2], g[1])), sums(ShiftBytesRight<4>(g[2])));
+  }
+};
+
+// Pixels whose sum exceeds limit become 255 - v in each byte.
 template <typename V>
 void SolarizeBlocks(uint8_t* p, int32_t x0, int32_t x1, int32_t limit) {
   const Pixels3<V> px;
-  const V k = Splat16(V{}, limit), low = Splat16(V{}, 0xFF);
+  const PixelSums<V> pixelSums;
+  const V k = Splat16(V{}, limit);
   for (int32_t x = x0; x < x1; x += int32_t(sizeof(V))) {
     uint8_t* q = p + 3 * int64_t(x);
-    V g[3], plane[3], flip[3];
+    V g[3], flip[3], sumLo, sumHi;
     LoadGroups3(q, g);
-    px.Split(g, plane);
-    const V sumLo = Add16(Add16(WidenLo(plane[0]), WidenLo(plane[1])), WidenLo(plane[2]));
-    const V sumHi = Add16(Add16(WidenHi(plane[0]), WidenHi(plane[1])), WidenHi(plane[2]));
-    px.Spread(PackUs16(And(CmpGt16(sumLo, k), low), And(CmpGt16(sumHi, k), low)), flip);
+    pixelSums(g, &sumLo, &sumHi);
+    px.Spread(Packs16(CmpGt16(sumLo, k), CmpGt16(sumHi, k)), flip);
     for (int j = 0; j < 3; ++j) g[j] = Xor(g[j], flip[j]);
     StoreGroups3(q, g);
   }
@@ -359,24 +372,19 @@ void InvertIntoScratch(uint8_t* frame, int32_t frameStep, uint8_t* scratch, int3
 namespace {
 
 // Blocks of 16 pixels a 128-bit lane: each byte m + product(v - m) with the
-// pixel's rounded mean m (fk::Mean), the sum a 16-bit add, saturated to
-// 0..255; product(d) gives sat16(round(float(d) * k)) for 16-bit lanes d.
-// The pixel sums come from four windows of 4 pixels a lane, each spread to
-// (b, g, r, 0) and summed by two multiply-adds; the means are spread back to
-// the bytes of their pixels.
+// pixel's rounded mean m (fk::Mean) spread back to the pixel's bytes, the sum
+// a 16-bit add, saturated to 0..255; product(d) gives sat16(round(float(d) *
+// k)) for 16-bit lanes d.
 template <typename V, typename Product>
 void SaturationBlocks(uint8_t* p, int32_t x0, int32_t x1, const Product& product) {
-  static constexpr int8_t kWindow[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
   const Pixels3<V> px;
-  const V window = Pattern(V{}, kWindow), byteOnes = Splat8(V{}, 1), one = Splat16(V{}, 1),
-          third = Splat16(V{}, 21846);
-  const auto sums = [&](V w) { return Madd16(MaddBytes(Shuffle8(w, window), byteOnes), one); };
+  const PixelSums<V> pixelSums;
+  const V one = Splat16(V{}, 1), third = Splat16(V{}, 21846);
   for (int32_t x = x0; x < x1; x += int32_t(sizeof(V))) {
     uint8_t* q = p + 3 * int64_t(x);
-    V g[3], m[3];
+    V g[3], m[3], sumLo, sumHi;
     LoadGroups3(q, g);
-    const V sumLo = Packs32(sums(g[0]), sums(AlignBytes<12>(g[1], g[0])));
-    const V sumHi = Packs32(sums(AlignBytes<8>(g[2], g[1])), sums(ShiftBytesRight<4>(g[2])));
+    pixelSums(g, &sumLo, &sumHi);
     px.Spread(PackUs16(MulhiU16(Add16(sumLo, one), third), MulhiU16(Add16(sumHi, one), third)), m);
     for (int j = 0; j < 3; ++j) {
       const V mLo = WidenLo(m[j]), mHi = WidenHi(m[j]);
@@ -514,15 +522,16 @@ class NoiseBatches {
       }
   }
 
-  // The values of the next batch.
-  void Next(V (&out)[kOut]) {
-    if (started_)
-      for (int j = 0; j < kOut; ++j)
-        for (int r = 0; r < 4; ++r) state_[j][r] = Add32(Mullo32(state_[j][r], multipliers_[j][r]), increments_[j][r]);
-    started_ = true;
-    for (int j = 0; j < kOut; ++j)
-      out[j] = PackUs16(Packs32(Values(state_[j][0]), Values(state_[j][1])),
-                        Packs32(Values(state_[j][2]), Values(state_[j][3])));
+  // The values of the next batch: use(j, values) for the output registers j
+  // = 0 .. kOut - 1 in turn.
+  template <typename Use>
+  void Next(const Use& use) {
+    for (int j = 0; j < kOut; ++j) {
+      V(&state)[4] = state_[j];
+      const V values = PackUs16(Packs32(Values(state[0]), Values(state[1])), Packs32(Values(state[2]), Values(state[3])));
+      for (int r = 0; r < 4; ++r) state[r] = Add32(Mullo32(state[r], multipliers_[j][r]), increments_[j][r]);
+      use(j, values);
+    }
   }
 
  private:
@@ -530,7 +539,6 @@ class NoiseBatches {
 
   V state_[kOut][4], multipliers_[kOut][4], increments_[kOut][4];
   decltype(SplatF32(V{}, 0.0f)) scale_;
-  bool started_ = false;
 };
 
 // The noise of the whole blocks (a multiple of 16 pixels), calls generator
@@ -555,17 +563,14 @@ void AddColourBlocks(uint8_t* frame, int64_t blocks, int32_t amount, const fk::S
   int64_t x = 0;
   for (; x + kBytes <= blocks; x += kBytes) {
     uint8_t* p = frame + 3 * x;
-    V values[3];
-    noise.Next(values);
-    for (int j = 0; j < 3; ++j)
-      Store(p + kBytes * j, AddsU8(Load(p + kBytes * j, V{}), SubsU8(values[j], Splat8(V{}, hb))));
+    noise.Next([&](int j, V values) {
+      Store(p + kBytes * j, AddsU8(Load(p + kBytes * j, V{}), SubsU8(values, Splat8(V{}, hb))));
+    });
   }
   if (x < blocks) {
     uint8_t* p = frame + 3 * x;
-    V values[3];
-    noise.Next(values);
     uint8_t bytes[3 * kBytes];
-    for (int j = 0; j < 3; ++j) Store(bytes + kBytes * j, values[j]);
+    noise.Next([&](int j, V values) { Store(bytes + kBytes * j, values); });
     for (int k = 0; k < 3; ++k)
       Store(p + 16 * k, AddsU8(Load(p + 16 * k, V128{}), SubsU8(Load(bytes + 16 * k, V128{}), Splat8(V128{}, hb))));
   }
@@ -588,16 +593,8 @@ void AddMonoBlocks(uint8_t* frame, int64_t blocks, int32_t amount, const fk::Sim
   };
   const Pixels3<V> px;
   int64_t x = 0;
-  for (; x + kBytes <= blocks; x += kBytes) {
-    V values[1];
-    noise.Next(values);
-    add(frame + 3 * x, values[0], px);
-  }
-  if (x < blocks) {
-    V values[1];
-    noise.Next(values);
-    add(frame + 3 * x, Lane(values[0], 0), Pixels3<V128>{});
-  }
+  for (; x + kBytes <= blocks; x += kBytes) noise.Next([&](int, V values) { add(frame + 3 * x, values, px); });
+  if (x < blocks) noise.Next([&](int, V values) { add(frame + 3 * x, Lane(values, 0), Pixels3<V128>{}); });
 }
 
 // The tail pixels first .. pixels - 1 from the calling thread's draws:
@@ -616,9 +613,7 @@ void AddTailNoise(uint8_t* frame, int64_t first, int64_t pixels, int32_t amount,
 void SimdNoiseBytes(int32_t amount, uint8_t out[16]) {
   const fk::SimdNoiseLanes start = fk::LoadSimdNoiseState();
   NoiseBatches<V128, 1, CallPerLane> noise(start, amount);
-  V128 values[1];
-  noise.Next(values);
-  Store(out, values[0]);
+  noise.Next([&](int, V128 values) { Store(out, values); });
   fk::StoreSimdNoiseState(Advanced(start, 4));
 }
 
