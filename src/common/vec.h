@@ -553,6 +553,45 @@ inline V256 SubsU16(V256 a, V256 b) { return _mm256_subs_epu16(a, b); }
 inline V256 ShiftRight16(V256 a, int n) { return _mm256_srl_epi16(a, _mm_cvtsi32_si128(n)); }
 inline V256 MulhRound16(V256 a, V256 b) { return _mm256_mulhrs_epi16(a, b); }
 inline V256 MaddBytes(V256 a, V256 b) { return _mm256_maddubs_epi16(a, b); }
+// The low 8 bytes of each 128-bit lane, as one 16-byte register.
+inline V128 LowQwordOfEachLane(V256 a) { return _mm256_castsi256_si128(_mm256_permute4x64_epi64(a, 0x08)); }
+#endif
+#if defined(__SSSE3__)
+// A byte per pixel of a group of 16 (pixel k at byte k of each lane) spread
+// to the 16-bit lanes of its pixel's three bytes, in the pairing of WidenLo
+// and WidenHi of the group registers that LoadGroups3 fills.
+struct PixelWords3Shuffles {
+  int8_t lo[3][16], hi[3][16];  // [group register]
+};
+constexpr PixelWords3Shuffles MakePixelWords3Shuffles() {
+  PixelWords3Shuffles s{};
+  for (int j = 0; j < 3; ++j)
+    for (int w = 0; w < 8; ++w) {
+      s.lo[j][2 * w] = int8_t((16 * j + w) / 3);
+      s.hi[j][2 * w] = int8_t((16 * j + 8 + w) / 3);
+      s.lo[j][2 * w + 1] = s.hi[j][2 * w + 1] = -128;
+    }
+  return s;
+}
+inline constexpr PixelWords3Shuffles kPixelWords3Shuffles = MakePixelWords3Shuffles();
+
+template <typename V>
+struct PixelWords3 {
+  V lo[3], hi[3];
+
+  PixelWords3() {
+    for (int j = 0; j < 3; ++j) {
+      lo[j] = Pattern(V{}, kPixelWords3Shuffles.lo[j]);
+      hi[j] = Pattern(V{}, kPixelWords3Shuffles.hi[j]);
+    }
+  }
+  void Spread(V v, V (&wordsLo)[3], V (&wordsHi)[3]) const {
+    for (int j = 0; j < 3; ++j) {
+      wordsLo[j] = Shuffle8(v, lo[j]);
+      wordsHi[j] = Shuffle8(v, hi[j]);
+    }
+  }
+};
 #endif
 
 }  // namespace

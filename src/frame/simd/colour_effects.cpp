@@ -377,19 +377,18 @@ namespace {
 // k)) for 16-bit lanes d.
 template <typename V, typename Product>
 void SaturationBlocks(uint8_t* p, int32_t x0, int32_t x1, const Product& product) {
-  const Pixels3<V> px;
+  const PixelWords3<V> words;
   const PixelSums<V> pixelSums;
   const V one = Splat16(V{}, 1), third = Splat16(V{}, 21846);
   for (int32_t x = x0; x < x1; x += int32_t(sizeof(V))) {
     uint8_t* q = p + 3 * int64_t(x);
-    V g[3], m[3], sumLo, sumHi;
+    V g[3], mLo[3], mHi[3], sumLo, sumHi;
     LoadGroups3(q, g);
     pixelSums(g, &sumLo, &sumHi);
-    px.Spread(PackUs16(MulhiU16(Add16(sumLo, one), third), MulhiU16(Add16(sumHi, one), third)), m);
-    for (int j = 0; j < 3; ++j) {
-      const V mLo = WidenLo(m[j]), mHi = WidenHi(m[j]);
-      g[j] = PackUs16(Add16(mLo, product(Sub16(WidenLo(g[j]), mLo))), Add16(mHi, product(Sub16(WidenHi(g[j]), mHi))));
-    }
+    words.Spread(PackUs16(MulhiU16(Add16(sumLo, one), third), MulhiU16(Add16(sumHi, one), third)), mLo, mHi);
+    for (int j = 0; j < 3; ++j)
+      g[j] = PackUs16(Add16(mLo[j], product(Sub16(WidenLo(g[j]), mLo[j]))),
+                      Add16(mHi[j], product(Sub16(WidenHi(g[j]), mHi[j]))));
     StoreGroups3(q, g);
   }
 }
@@ -464,33 +463,35 @@ fk::SimdNoiseLanes Advanced(fk::SimdNoiseLanes state, uint64_t steps) {
   return state;
 }
 
-// Where a batch of calls puts its values: byte b of output register j is
-// byte `byte` of call `call` of the batch.
+// Where a batch of calls puts its values: byte f of the batch is byte `byte`
+// of call `call` of the batch.
 struct NoiseSource {
   int call, byte;
 };
-// One call a 128-bit lane, in the call's own byte order.
-constexpr NoiseSource CallPerLane(int, int b) { return {b / 16, b % 16}; }
+// The calls one after the other, each in its own byte order.
+constexpr NoiseSource CallOrder(int f) { return {f / 16, f % 16}; }
 // Colour noise in frame order: the batch's blocks of 16 pixels one after the
 // other, each with three calls (its blue, green and red planes).
-template <int kBytes>
-constexpr NoiseSource PlaneOfFrameByte(int j, int b) {
-  const int f = kBytes * j + b, block = f / 48, q = f % 48;
+constexpr NoiseSource PlaneOfFrameByte(int f) {
+  const int block = f / 48, q = f % 48;
   return {3 * block + q % 3, q / 3};
 }
 
-// The generator over a run of calls, a batch of kCalls at a time, its values
-// straight in the registers and byte order that the effect adds them in.
-// Each 32-bit element of the state registers follows one lane of the
-// generator through one step of the batch, and all advance by a whole batch
-// at once (its steps taken as one multiply and add), so that no step waits
-// for the one before. The elements hold twice the state (mod 2^32), which
-// follows the same recurrence with twice the increment and gives (s >> 16) &
-// 0x7FFF in one shift.
-template <typename V, int kOut, NoiseSource (*kSource)(int, int)>
+// The generator over a run of calls, a batch of calls at a time, its values
+// straight in the byte order that the effect adds them in. Each 32-bit
+// element of the kStates state registers follows one lane of the generator
+// through one step of the batch, and all advance by a whole batch at once
+// (its steps taken as one multiply and add), so that no step waits for the
+// one before. The elements hold twice the state (mod 2^32), which follows the
+// same recurrence with twice the increment and gives (s >> 16) & 0x7FFF in
+// one shift. Each four state registers give a register of values; with
+// 32-byte registers two more give 16 bytes.
+template <typename V, int kStates, NoiseSource (*kSource)(int)>
 class NoiseBatches {
  public:
-  static constexpr int kCalls = kOut * int(sizeof(V)) / 16, kElements = int(sizeof(V)) / 4;
+  static constexpr int kWhole = kStates / 4, kHalf = kStates % 4 / 2, kElements = int(sizeof(V)) / 4;
+  static constexpr int kBytes = kWhole * int(sizeof(V)) + 16 * kHalf, kCalls = kBytes / 16;
+  static_assert(kStates % 2 == 0 && (kHalf == 0 || sizeof(V) == 32));
 
   NoiseBatches(const fk::SimdNoiseLanes& start, int32_t amount)
       : scale_(SplatF32(V{}, float(amount) / 32767.0f)) {
@@ -504,40 +505,52 @@ class NoiseBatches {
         doubled[n][i] = 2 * s;
       }
     }
-    const auto load = [](const uint32_t(&v)[kElements]) { return Load(reinterpret_cast<const uint8_t*>(v), V{}); };
-    for (int j = 0; j < kOut; ++j)
-      for (int r = 0; r < 4; ++r) {
-        uint32_t x[kElements], a[kElements], c[kElements];
-        for (int e = 0; e < kElements; ++e) {
-          // Element e of register r feeds byte 4 * r + e % 4 of the 128-bit lane e / 4.
-          const NoiseSource source = kSource(j, 16 * (e / 4) + 4 * r + e % 4);
-          const int lane = source.byte % 4;
-          x[e] = doubled[4 * source.call + kCallSteps[source.byte / 4]][lane];
-          a[e] = batch[lane].a;
-          c[e] = 2 * batch[lane].c;
-        }
-        state_[j][r] = load(x);
-        multipliers_[j][r] = load(a);
-        increments_[j][r] = load(c);
+    for (int r = 0; r < kStates; ++r) {
+      uint32_t x[kElements], a[kElements], c[kElements];
+      for (int e = 0; e < kElements; ++e) {
+        const NoiseSource source = kSource(ByteOf(r, e));
+        const int lane = source.byte % 4;
+        x[e] = doubled[4 * source.call + kCallSteps[source.byte / 4]][lane];
+        a[e] = batch[lane].a;
+        c[e] = 2 * batch[lane].c;
       }
+      state_[r] = Load(reinterpret_cast<const uint8_t*>(x), V{});
+      multipliers_[r] = Load(reinterpret_cast<const uint8_t*>(a), V{});
+      increments_[r] = Load(reinterpret_cast<const uint8_t*>(c), V{});
+    }
   }
 
-  // The values of the next batch: use(j, values) for the output registers j
-  // = 0 .. kOut - 1 in turn.
+  // The values of the next batch: use(offset, values) for each register of
+  // values (V, then V128 for the 16 bytes from two state registers), offset
+  // being its first byte in the batch.
   template <typename Use>
   void Next(const Use& use) {
-    for (int j = 0; j < kOut; ++j) {
-      V(&state)[4] = state_[j];
-      const V values = PackUs16(Packs32(Values(state[0]), Values(state[1])), Packs32(Values(state[2]), Values(state[3])));
-      for (int r = 0; r < 4; ++r) state[r] = Add32(Mullo32(state[r], multipliers_[j][r]), increments_[j][r]);
-      use(j, values);
+    for (int j = 0; j < kWhole; ++j) {
+      const V* s = state_ + 4 * j;
+      const V values = PackUs16(Packs32(Values(s[0]), Values(s[1])), Packs32(Values(s[2]), Values(s[3])));
+      Advance(4 * j, 4);
+      use(int(sizeof(V)) * j, values);
+    }
+    if constexpr (kHalf == 1) {
+      const V words = Packs32(Values(state_[kStates - 2]), Values(state_[kStates - 1]));
+      Advance(kStates - 2, 2);
+      use(int(sizeof(V)) * kWhole, LowQwordOfEachLane(PackUs16(words, words)));
     }
   }
 
  private:
+  // The byte of the batch that element e of state register r gives, by the
+  // packs of Next.
+  static constexpr int ByteOf(int r, int e) {
+    if (r < 4 * kWhole) return int(sizeof(V)) * (r / 4) + 16 * (e / 4) + 4 * (r % 4) + e % 4;
+    return int(sizeof(V)) * kWhole + 8 * (e / 4) + 4 * (r % 2) + e % 4;
+  }
   V Values(V doubled) const { return RoundToInt32(MulF32(ToFloat32(Srli32<17>(doubled)), scale_)); }
+  void Advance(int first, int count) {
+    for (int r = first; r < first + count; ++r) state_[r] = Add32(Mullo32(state_[r], multipliers_[r]), increments_[r]);
+  }
 
-  V state_[kOut][4], multipliers_[kOut][4], increments_[kOut][4];
+  V state_[kStates], multipliers_[kStates], increments_[kStates];
   decltype(SplatF32(V{}, 0.0f)) scale_;
 };
 
@@ -553,35 +566,33 @@ void AddBlockNoise(uint8_t* frame, int64_t blocks, int32_t amount, int calls, co
   fk::StoreSimdNoiseState(Advanced(start, uint64_t(blocks / kBlockPixels) * 4 * uint64_t(calls)));
 }
 
-// Colour noise: sizeof(V) pixels (three registers of frame bytes) a batch, a
-// last block of 16 pixels from the first 48 bytes of one more batch.
-template <typename V>
+// Colour noise: a batch of 12 state registers (a block a 128-bit lane), its
+// values in frame order; a last block from the first 48 bytes of one more
+// batch.
 void AddColourBlocks(uint8_t* frame, int64_t blocks, int32_t amount, const fk::SimdNoiseLanes& start) {
-  constexpr int kBytes = int(sizeof(V));
-  NoiseBatches<V, 3, PlaneOfFrameByte<kBytes>> noise(start, amount);
+  NoiseBatches<VWide, 12, PlaneOfFrameByte> noise(start, amount);
   const int hb = (amount / 2) & 0xFF;
+  const auto add = [&](uint8_t* p, auto values) {
+    using W = decltype(values);
+    Store(p, AddsU8(Load(p, W{}), SubsU8(values, Splat8(W{}, hb))));
+  };
+  constexpr int64_t kBatchPixels = kBlockPixels * kWideLanes;
   int64_t x = 0;
-  for (; x + kBytes <= blocks; x += kBytes) {
+  for (; x + kBatchPixels <= blocks; x += kBatchPixels) {
     uint8_t* p = frame + 3 * x;
-    noise.Next([&](int j, V values) {
-      Store(p + kBytes * j, AddsU8(Load(p + kBytes * j, V{}), SubsU8(values, Splat8(V{}, hb))));
-    });
+    noise.Next([&](int offset, auto values) { add(p + offset, values); });
   }
   if (x < blocks) {
-    uint8_t* p = frame + 3 * x;
-    uint8_t bytes[3 * kBytes];
-    noise.Next([&](int j, V values) { Store(bytes + kBytes * j, values); });
-    for (int k = 0; k < 3; ++k)
-      Store(p + 16 * k, AddsU8(Load(p + 16 * k, V128{}), SubsU8(Load(bytes + 16 * k, V128{}), Splat8(V128{}, hb))));
+    uint8_t bytes[3 * kBatchPixels];
+    noise.Next([&](int offset, auto values) { Store(bytes + offset, values); });
+    for (int k = 0; k < 3; ++k) add(frame + 3 * x + 16 * k, Load(bytes + 16 * k, V128{}));
   }
 }
 
 // Monochrome noise: a block a 128-bit lane, each value spread to its pixel's
 // three bytes; a last block from the first lane of one more batch.
-template <typename V>
 void AddMonoBlocks(uint8_t* frame, int64_t blocks, int32_t amount, const fk::SimdNoiseLanes& start) {
-  constexpr int kBytes = int(sizeof(V));
-  NoiseBatches<V, 1, CallPerLane> noise(start, amount);
+  NoiseBatches<VWide, 4, CallOrder> noise(start, amount);
   const int hb = (amount / 2) & 0xFF;
   const auto add = [&](uint8_t* p, auto values, const auto& px) {
     using W = decltype(values);
@@ -591,10 +602,11 @@ void AddMonoBlocks(uint8_t* frame, int64_t blocks, int32_t amount, const fk::Sim
     for (int j = 0; j < 3; ++j) g[j] = AddsU8(g[j], spread[j]);
     StoreGroups3(p, g);
   };
-  const Pixels3<V> px;
+  const Pixels3<VWide> px;
   int64_t x = 0;
-  for (; x + kBytes <= blocks; x += kBytes) noise.Next([&](int, V values) { add(frame + 3 * x, values, px); });
-  if (x < blocks) noise.Next([&](int, V values) { add(frame + 3 * x, Lane(values, 0), Pixels3<V128>{}); });
+  for (; x + kWideBytes <= blocks; x += kWideBytes)
+    noise.Next([&](int, auto values) { add(frame + 3 * x, values, px); });
+  if (x < blocks) noise.Next([&](int, auto values) { add(frame + 3 * x, Lane(values, 0), Pixels3<V128>{}); });
 }
 
 // The tail pixels first .. pixels - 1 from the calling thread's draws:
@@ -612,7 +624,7 @@ void AddTailNoise(uint8_t* frame, int64_t first, int64_t pixels, int32_t amount,
 
 void SimdNoiseBytes(int32_t amount, uint8_t out[16]) {
   const fk::SimdNoiseLanes start = fk::LoadSimdNoiseState();
-  NoiseBatches<V128, 1, CallPerLane> noise(start, amount);
+  NoiseBatches<V128, 4, CallOrder> noise(start, amount);
   noise.Next([&](int, V128 values) { Store(out, values); });
   fk::StoreSimdNoiseState(Advanced(start, 4));
 }
@@ -623,7 +635,7 @@ void EffectColorNoiseSimd(uint8_t* frame, int32_t width, int32_t height, int32_t
   fk::ThreadSrand(0);
   if (!HasPixels(frame, width, height) || amount == 0) return;
   const int64_t pixels = int64_t(width) * height, blocks = BlockPixels(pixels);
-  AddBlockNoise(frame, blocks, amount, 3, AddColourBlocks<VWide>);
+  AddBlockNoise(frame, blocks, amount, 3, AddColourBlocks);
   AddTailNoise(frame, blocks, pixels, amount, [](auto& draw, uint8_t* p) {
     for (int k = 0; k < 3; ++k) p[k] = fk::AddClampedNoise(p[k], draw());
   });
@@ -634,7 +646,7 @@ void EffectColorNoiseSimd(uint8_t* frame, int32_t width, int32_t height, int32_t
 void EffectMonoNoiseSimd(uint8_t* frame, int32_t width, int32_t height, int32_t amount) {
   if (!HasPixels(frame, width, height) || amount == 0) return;
   const int64_t pixels = int64_t(width) * height, blocks = BlockPixels(pixels);
-  AddBlockNoise(frame, blocks, amount, 1, AddMonoBlocks<VWide>);
+  AddBlockNoise(frame, blocks, amount, 1, AddMonoBlocks);
   AddTailNoise(frame, blocks, pixels, amount, [](auto& draw, uint8_t* p) {
     const int64_t noise = draw();
     for (int k = 2; k >= 0; --k) p[k] = fk::AddClampedNoise(p[k], noise);
