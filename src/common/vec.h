@@ -553,8 +553,6 @@ inline V256 SubsU16(V256 a, V256 b) { return _mm256_subs_epu16(a, b); }
 inline V256 ShiftRight16(V256 a, int n) { return _mm256_srl_epi16(a, _mm_cvtsi32_si128(n)); }
 inline V256 MulhRound16(V256 a, V256 b) { return _mm256_mulhrs_epi16(a, b); }
 inline V256 MaddBytes(V256 a, V256 b) { return _mm256_maddubs_epi16(a, b); }
-// The low 8 bytes of each 128-bit lane, as one 16-byte register.
-inline V128 LowQwordOfEachLane(V256 a) { return _mm256_castsi256_si128(_mm256_permute4x64_epi64(a, 0x08)); }
 #endif
 #if defined(__SSSE3__)
 // A byte per pixel of a group of 16 (pixel k at byte k of each lane) spread

@@ -484,14 +484,13 @@ constexpr NoiseSource PlaneOfFrameByte(int f) {
 // (its steps taken as one multiply and add), so that no step waits for the
 // one before. The elements hold twice the state (mod 2^32), which follows the
 // same recurrence with twice the increment and gives (s >> 16) & 0x7FFF in
-// one shift. Each four state registers give a register of values; with
-// 32-byte registers two more give 16 bytes.
+// one shift. Each four state registers give a register of values.
 template <typename V, int kStates, NoiseSource (*kSource)(int)>
 class NoiseBatches {
  public:
-  static constexpr int kWhole = kStates / 4, kHalf = kStates % 4 / 2, kElements = int(sizeof(V)) / 4;
-  static constexpr int kBytes = kWhole * int(sizeof(V)) + 16 * kHalf, kCalls = kBytes / 16;
-  static_assert(kStates % 2 == 0 && (kHalf == 0 || sizeof(V) == 32));
+  static constexpr int kOut = kStates / 4, kElements = int(sizeof(V)) / 4;
+  static constexpr int kCalls = kOut * int(sizeof(V)) / 16;
+  static_assert(kStates % 4 == 0);
 
   NoiseBatches(const fk::SimdNoiseLanes& start, int32_t amount)
       : scale_(SplatF32(V{}, float(amount) / 32767.0f)) {
@@ -508,7 +507,9 @@ class NoiseBatches {
     for (int r = 0; r < kStates; ++r) {
       uint32_t x[kElements], a[kElements], c[kElements];
       for (int e = 0; e < kElements; ++e) {
-        const NoiseSource source = kSource(ByteOf(r, e));
+        // Element e of register r gives byte 4 * (r % 4) + e % 4 of the
+        // 128-bit lane e / 4 of register r / 4 of values.
+        const NoiseSource source = kSource(int(sizeof(V)) * (r / 4) + 16 * (e / 4) + 4 * (r % 4) + e % 4);
         const int lane = source.byte % 4;
         x[e] = doubled[4 * source.call + kCallSteps[source.byte / 4]][lane];
         a[e] = batch[lane].a;
@@ -520,35 +521,20 @@ class NoiseBatches {
     }
   }
 
-  // The values of the next batch: use(offset, values) for each register of
-  // values (V, then V128 for the 16 bytes from two state registers), offset
-  // being its first byte in the batch.
+  // The values of the next batch: use(offset, values) for its registers of
+  // values in turn, offset being the first byte in the batch.
   template <typename Use>
   void Next(const Use& use) {
-    for (int j = 0; j < kWhole; ++j) {
-      const V* s = state_ + 4 * j;
+    for (int j = 0; j < kOut; ++j) {
+      V* s = state_ + 4 * j;
       const V values = PackUs16(Packs32(Values(s[0]), Values(s[1])), Packs32(Values(s[2]), Values(s[3])));
-      Advance(4 * j, 4);
+      for (int r = 0; r < 4; ++r) s[r] = Add32(Mullo32(s[r], multipliers_[4 * j + r]), increments_[4 * j + r]);
       use(int(sizeof(V)) * j, values);
-    }
-    if constexpr (kHalf == 1) {
-      const V words = Packs32(Values(state_[kStates - 2]), Values(state_[kStates - 1]));
-      Advance(kStates - 2, 2);
-      use(int(sizeof(V)) * kWhole, LowQwordOfEachLane(PackUs16(words, words)));
     }
   }
 
  private:
-  // The byte of the batch that element e of state register r gives, by the
-  // packs of Next.
-  static constexpr int ByteOf(int r, int e) {
-    if (r < 4 * kWhole) return int(sizeof(V)) * (r / 4) + 16 * (e / 4) + 4 * (r % 4) + e % 4;
-    return int(sizeof(V)) * kWhole + 8 * (e / 4) + 4 * (r % 2) + e % 4;
-  }
   V Values(V doubled) const { return RoundToInt32(MulF32(ToFloat32(Srli32<17>(doubled)), scale_)); }
-  void Advance(int first, int count) {
-    for (int r = first; r < first + count; ++r) state_[r] = Add32(Mullo32(state_[r], multipliers_[r]), increments_[r]);
-  }
 
   V state_[kStates], multipliers_[kStates], increments_[kStates];
   decltype(SplatF32(V{}, 0.0f)) scale_;
@@ -566,9 +552,9 @@ void AddBlockNoise(uint8_t* frame, int64_t blocks, int32_t amount, int calls, co
   fk::StoreSimdNoiseState(Advanced(start, uint64_t(blocks / kBlockPixels) * 4 * uint64_t(calls)));
 }
 
-// Colour noise: a batch of 12 state registers (a block a 128-bit lane), its
-// values in frame order; a last block from the first 48 bytes of one more
-// batch.
+// Colour noise: batches of 12 state registers, the values of a block for
+// each 128-bit lane of a register, in frame order; a last block from the
+// first 48 bytes of one more batch.
 void AddColourBlocks(uint8_t* frame, int64_t blocks, int32_t amount, const fk::SimdNoiseLanes& start) {
   NoiseBatches<VWide, 12, PlaneOfFrameByte> noise(start, amount);
   const int hb = (amount / 2) & 0xFF;
@@ -603,8 +589,9 @@ void AddMonoBlocks(uint8_t* frame, int64_t blocks, int32_t amount, const fk::Sim
     StoreGroups3(p, g);
   };
   const Pixels3<VWide> px;
+  constexpr int64_t kBatchPixels = kBlockPixels * kWideLanes;
   int64_t x = 0;
-  for (; x + kWideBytes <= blocks; x += kWideBytes)
+  for (; x + kBatchPixels <= blocks; x += kBatchPixels)
     noise.Next([&](int, auto values) { add(frame + 3 * x, values, px); });
   if (x < blocks) noise.Next([&](int, auto values) { add(frame + 3 * x, Lane(values, 0), Pixels3<V128>{}); });
 }
