@@ -87,7 +87,7 @@ FK_OPERATION(fk, MotionHighlightPixels, void,
 // done for a null frame or a width or height below 1. Contrast, lightness
 // and darkness treat every byte alike and run at every level with the
 // level's widest registers; saturation and the noise effects work on the
-// planes of each block with byte shuffles and SSE4.1, whose build serves the
+// pixels of each block with byte shuffles and SSE4.1, whose build serves the
 // levels below it (AVX and AVX2 have their own, with the same bytes).
 FK_OPERATION(fk, EffectContrastSimd, void, (uint8_t * frame, int64_t pixelCount, int32_t contrast))
 FK_OPERATION(fk, EffectLightnessSimd, void, (uint8_t * frame, int32_t width, int32_t height, int32_t amount))

@@ -353,8 +353,10 @@ TEST(ColourEffectForms, LongRunsGiveTheRulesBytesAtEveryLevel) {
   // means, for the tone effects and contrast; random pixels and the extremes
   // for saturation.
   std::vector<uint8_t> all = AllValues(kLongWidth * kLongHeight);
-  const uint8_t extremes[][3] = {{255, 0, 0}, {0, 255, 255}, {0, 0, 255}, {255, 255, 0}, {0, 0, 0}, {255, 255, 255}};
-  for (size_t i = 0; i < std::size(extremes); ++i) std::copy(extremes[i], extremes[i] + 3, all.begin() + 3 * i);
+  const uint8_t extremes[][3] = {{255, 0, 0},   {0, 255, 255}, {0, 0, 255},
+                                 {255, 255, 0}, {0, 0, 0},     {255, 255, 255}};
+  for (size_t i = 0; i < std::size(extremes); ++i)
+    std::copy(extremes[i], extremes[i] + 3, all.begin() + 3 * i);
   std::vector<uint8_t> random = RandomBytes(all.size(), 17);
   std::copy(all.begin(), all.begin() + 18, random.begin() + 300);
   std::vector<std::pair<Effect, int32_t>> cases;
@@ -365,10 +367,12 @@ TEST(ColourEffectForms, LongRunsGiveTheRulesBytesAtEveryLevel) {
   for (int32_t c = -301; c <= 301; ++c) cases.push_back({Effect::Contrast, c});
   for (const int32_t c : {-100000, 100000, INT32_MIN, INT32_MAX}) cases.push_back({Effect::Contrast, c});
   for (int32_t sat = -600; sat <= 800; sat += 3) cases.push_back({Effect::Saturation, sat});
-  for (const int32_t sat : {254, 255, 256, 40000, INT32_MIN, INT32_MAX}) cases.push_back({Effect::Saturation, sat});
+  for (const int32_t sat : {254, 255, 256, 40000, INT32_MIN, INT32_MAX})
+    cases.push_back({Effect::Saturation, sat});
   ForEachCpuLevel([&](int) {
     for (const auto& [effect, amount] : cases)
-      CheckAgainstReference(effect, amount, effect == Effect::Saturation ? random : all, kLongWidth, kLongHeight);
+      CheckAgainstReference(effect, amount, effect == Effect::Saturation ? random : all, kLongWidth,
+                            kLongHeight);
   });
 }
 

@@ -342,8 +342,8 @@ void SolarizePixels(uint8_t* frame, int64_t pixelCount, int32_t threshold) {
 #endif
 }
 
-void InvertIntoScratch(uint8_t* frame, int32_t frameStep, uint8_t* scratch, int32_t scratchStep, int32_t width,
-                       int32_t height) {
+void InvertIntoScratch(uint8_t* frame, int32_t frameStep, uint8_t* scratch, int32_t scratchStep,
+                       int32_t width, int32_t height) {
   if (frame == nullptr || scratch == nullptr || width < 1 || height < 1 || width > INT32_MAX / 3) return;
   const auto invert = [](uint8_t* f, uint8_t* s, int32_t x0, int32_t x1, auto tag) {
     using V = decltype(tag);
@@ -528,7 +528,8 @@ class NoiseBatches {
     for (int j = 0; j < kOut; ++j) {
       V* s = state_ + 4 * j;
       const V values = PackUs16(Packs32(Values(s[0]), Values(s[1])), Packs32(Values(s[2]), Values(s[3])));
-      for (int r = 0; r < 4; ++r) s[r] = Add32(Mullo32(s[r], multipliers_[4 * j + r]), increments_[4 * j + r]);
+      for (int r = 0; r < 4; ++r)
+        s[r] = Add32(Mullo32(s[r], multipliers_[4 * j + r]), increments_[4 * j + r]);
       use(int(sizeof(V)) * j, values);
     }
   }
