@@ -115,6 +115,12 @@ void ForEachStrip(int32_t height, int32_t rowBytes, Fn fn) {
   for (int32_t y = 0; y < height; y += rows) fn(y, std::min(rows, height - y));
 }
 
+// Whether the bytes [a, a + aBytes) and [b, b + bBytes) meet.
+bool Overlap(const uint8_t* a, int64_t aBytes, const uint8_t* b, int64_t bBytes) {
+  const uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+  return x < y + uint64_t(bBytes) && y < x + uint64_t(aBytes);
+}
+
 constexpr float kGreyCoefficients[3] = {0.114f, 0.587f, 0.299f};
 constexpr uint8_t kWhite[3] = {255, 255, 255};
 
@@ -267,12 +273,15 @@ FK_API IppStatus EffectInvert(uint8_t* frame, int32_t width, int32_t height, uin
   if (!step) return UnaddressableSize(frame, scratch);
   const int32_t scratchStep = PackedStride(kRgb24Bytes * width);
   const IppiSize size{width, height};
-  if (frame == nullptr || scratch == nullptr || EmptySize(size)) {
+  // Where a step fails, or the scratch shares bytes with the frame, the three
+  // steps run as they stand; otherwise every step succeeds and one pass
+  // leaves what they would.
+  if (frame == nullptr || scratch == nullptr || EmptySize(size) ||
+      Overlap(frame, int64_t(*step) * (height - 1) + scratchStep, scratch, int64_t(scratchStep) * height)) {
     ipp::ippiSet_8u_C3R(kWhite, scratch, scratchStep, size);
     ipp::ippiSub_8u_C3IRSfs(frame, *step, scratch, scratchStep, size, 0);
     return ipp::ippiCopy_8u_C3R(scratch, scratchStep, frame, *step, size);
   }
-  // Every step succeeds: one pass leaves what the three would.
   InvertIntoScratch(frame, *step, scratch, scratchStep, width, height);
   return ippStsNoErr;
 }

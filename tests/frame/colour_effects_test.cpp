@@ -15,6 +15,7 @@
 #include "frame/numeric.h"
 #include "frame/random.h"
 #include "framekit.h"
+#include "ipp/ipp.h"
 #include "support/frames.h"
 
 namespace fk {
@@ -741,6 +742,22 @@ TEST(ColourEffects, Invert) {
           }
         }
     });
+  }
+  // The frame as its own scratch: the fill, the subtraction from itself and
+  // the copy leave zeros, as the three steps do.
+  std::vector<uint8_t> same = RandomBytes(3 * 8 * 4, 9);
+  EXPECT_EQ(EffectInvert(same.data(), 8, 4, same.data()), ippStsNoErr);
+  EXPECT_EQ(same, std::vector<uint8_t>(same.size(), 0));
+  // A scratch that starts inside the frame: the three steps one after the
+  // other.
+  for (const ptrdiff_t shift : {24, 1}) {
+    std::vector<uint8_t> got = RandomBytes(3 * 8 * 5, 10), want = got;
+    EXPECT_EQ(EffectInvert(got.data(), 8, 4, got.data() + shift), ippStsNoErr);
+    const uint8_t white[3] = {255, 255, 255};
+    ipp::ippiSet_8u_C3R(white, want.data() + shift, 24, {8, 4});
+    ipp::ippiSub_8u_C3IRSfs(want.data(), 24, want.data() + shift, 24, {8, 4}, 0);
+    ipp::ippiCopy_8u_C3R(want.data() + shift, 24, want.data(), 24, {8, 4});
+    EXPECT_EQ(got, want) << "scratch at frame + " << shift;
   }
   // A null frame: the scratch is filled with 255 and the copy reports -8.
   std::vector<uint8_t> scratch(12, 7);
