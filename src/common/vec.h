@@ -532,6 +532,66 @@ struct Pixels3 {
 };
 #endif
 
+// ---- Saturating 16-bit sums, rounded 16-bit products, shifts by a count -----
+// (the integer forms of the colour effects' single-precision rules).
+// Unsigned 16-bit sums and differences, saturated to 0..65535.
+inline V128 AddsU16(V128 a, V128 b) { return _mm_adds_epu16(a, b); }
+inline V128 SubsU16(V128 a, V128 b) { return _mm_subs_epu16(a, b); }
+// Each 16-bit lane shifted right by n (0..15), zeros in; n is the same for
+// every lane and need not be a constant.
+inline V128 ShiftRight16(V128 a, int n) { return _mm_srl_epi16(a, _mm_cvtsi32_si128(n)); }
+#if defined(__SSSE3__)
+// (a * b + 2^14) >> 15 in each signed 16-bit lane.
+inline V128 MulhRound16(V128 a, V128 b) { return _mm_mulhrs_epi16(a, b); }
+// Each 16-bit lane i: a[2i] * b[2i] + a[2i + 1] * b[2i + 1], the bytes of a
+// unsigned and those of b signed, saturated to int16.
+inline V128 MaddBytes(V128 a, V128 b) { return _mm_maddubs_epi16(a, b); }
+#endif
+#if defined(__AVX2__)
+inline V256 AddsU16(V256 a, V256 b) { return _mm256_adds_epu16(a, b); }
+inline V256 SubsU16(V256 a, V256 b) { return _mm256_subs_epu16(a, b); }
+inline V256 ShiftRight16(V256 a, int n) { return _mm256_srl_epi16(a, _mm_cvtsi32_si128(n)); }
+inline V256 MulhRound16(V256 a, V256 b) { return _mm256_mulhrs_epi16(a, b); }
+inline V256 MaddBytes(V256 a, V256 b) { return _mm256_maddubs_epi16(a, b); }
+#endif
+#if defined(__SSSE3__)
+// A byte per pixel of a group of 16 (pixel k at byte k of each lane) spread
+// to the 16-bit lanes of its pixel's three bytes, in the pairing of WidenLo
+// and WidenHi of the group registers that LoadGroups3 fills.
+struct PixelWords3Shuffles {
+  int8_t lo[3][16], hi[3][16];  // [group register]
+};
+constexpr PixelWords3Shuffles MakePixelWords3Shuffles() {
+  PixelWords3Shuffles s{};
+  for (int j = 0; j < 3; ++j)
+    for (int w = 0; w < 8; ++w) {
+      s.lo[j][2 * w] = int8_t((16 * j + w) / 3);
+      s.hi[j][2 * w] = int8_t((16 * j + 8 + w) / 3);
+      s.lo[j][2 * w + 1] = s.hi[j][2 * w + 1] = -128;
+    }
+  return s;
+}
+inline constexpr PixelWords3Shuffles kPixelWords3Shuffles = MakePixelWords3Shuffles();
+
+template <typename V>
+struct PixelWords3 {
+  V lo[3], hi[3];
+
+  PixelWords3() {
+    for (int j = 0; j < 3; ++j) {
+      lo[j] = Pattern(V{}, kPixelWords3Shuffles.lo[j]);
+      hi[j] = Pattern(V{}, kPixelWords3Shuffles.hi[j]);
+    }
+  }
+  void Spread(V v, V (&wordsLo)[3], V (&wordsHi)[3]) const {
+    for (int j = 0; j < 3; ++j) {
+      wordsLo[j] = Shuffle8(v, lo[j]);
+      wordsHi[j] = Shuffle8(v, hi[j]);
+    }
+  }
+};
+#endif
+
 }  // namespace
 }  // namespace FK_SIMD_NS
 

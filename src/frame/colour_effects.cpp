@@ -32,6 +32,7 @@ FK_SIMD_TABLE(fk, MaskPixelBytes);
 FK_SIMD_TABLE(fk, BandFilterPixels);
 FK_SIMD_TABLE(fk, PosterizeBytes);
 FK_SIMD_TABLE(fk, SolarizePixels);
+FK_SIMD_TABLE(fk, InvertIntoScratch);
 
 // Saturation and the noise effects need SSE4.1, which the library requires:
 // the levels below it run the SSE4.1 build, AVX and AVX2 their own (the same
@@ -88,11 +89,23 @@ constexpr bool IntegerStepsMatchTheFloatRules() {
 }
 static_assert(IntegerStepsMatchTheFloatRules());
 
+// A byte lies within kMaxDeviation of its pixel's rounded mean, whatever the
+// other two bytes (the saturation blocks check their 16-bit product there).
+constexpr bool DeviationsFromTheMeanAreBounded() {
+  for (int32_t v = 0; v <= 255; ++v)
+    for (int32_t others = 0; others <= 2 * 255; ++others) {
+      const int32_t d = v - Mean(v + others);
+      if (d < -kMaxDeviation || d > kMaxDeviation) return false;
+    }
+  return true;
+}
+static_assert(DeviationsFromTheMeanAreBounded());
+
 std::atomic<uint32_t> simdNoiseState[4];
 
-// Greyscale and invert run their image steps over strips of rows of about
-// this many frame bytes, so that the scratch rows one step writes are still
-// in the first-level cache for the next; every step succeeds on every strip,
+// Greyscale runs its image steps over strips of rows of about this many
+// frame bytes, so that the scratch rows the first step writes are still in
+// the first-level cache for the second; both steps succeed on every strip,
 // so the result is the one of whole-frame steps.
 constexpr int32_t kStripBytes = 8 << 10;
 
@@ -100,6 +113,12 @@ template <typename Fn>
 void ForEachStrip(int32_t height, int32_t rowBytes, Fn fn) {
   const int32_t rows = std::max<int32_t>(1, kStripBytes / std::max<int32_t>(rowBytes, 1));
   for (int32_t y = 0; y < height; y += rows) fn(y, std::min(rows, height - y));
+}
+
+// Whether the bytes [a, a + aBytes) and [b, b + bBytes) meet.
+bool Overlap(const uint8_t* a, int64_t aBytes, const uint8_t* b, int64_t bBytes) {
+  const uintptr_t x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+  return x < y + uint64_t(bBytes) && y < x + uint64_t(aBytes);
 }
 
 constexpr float kGreyCoefficients[3] = {0.114f, 0.587f, 0.299f};
@@ -254,19 +273,16 @@ FK_API IppStatus EffectInvert(uint8_t* frame, int32_t width, int32_t height, uin
   if (!step) return UnaddressableSize(frame, scratch);
   const int32_t scratchStep = PackedStride(kRgb24Bytes * width);
   const IppiSize size{width, height};
-  if (frame == nullptr || scratch == nullptr || EmptySize(size)) {
+  // Where a step fails, or the scratch shares bytes with the frame, the three
+  // steps run as they stand; otherwise every step succeeds and one pass
+  // leaves what they would.
+  if (frame == nullptr || scratch == nullptr || EmptySize(size) ||
+      Overlap(frame, int64_t(*step) * (height - 1) + scratchStep, scratch, int64_t(scratchStep) * height)) {
     ipp::ippiSet_8u_C3R(kWhite, scratch, scratchStep, size);
     ipp::ippiSub_8u_C3IRSfs(frame, *step, scratch, scratchStep, size, 0);
     return ipp::ippiCopy_8u_C3R(scratch, scratchStep, frame, *step, size);
   }
-  ForEachStrip(height, *step, [&](int32_t y, int32_t rows) {
-    uint8_t* rgb = frame + int64_t(y) * *step;
-    uint8_t* inverted = scratch + int64_t(y) * scratchStep;
-    const IppiSize strip{width, rows};
-    ipp::ippiSet_8u_C3R(kWhite, inverted, scratchStep, strip);
-    ipp::ippiSub_8u_C3IRSfs(rgb, *step, inverted, scratchStep, strip, 0);
-    ipp::ippiCopy_8u_C3R(inverted, scratchStep, rgb, *step, strip);
-  });
+  InvertIntoScratch(frame, *step, scratch, scratchStep, width, height);
   return ippStsNoErr;
 }
 

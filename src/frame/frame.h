@@ -87,7 +87,7 @@ FK_OPERATION(fk, MotionHighlightPixels, void,
 // done for a null frame or a width or height below 1. Contrast, lightness
 // and darkness treat every byte alike and run at every level with the
 // level's widest registers; saturation and the noise effects work on the
-// planes of each block with byte shuffles and SSE4.1, whose build serves the
+// pixels of each block with byte shuffles and SSE4.1, whose build serves the
 // levels below it (AVX and AVX2 have their own, with the same bytes).
 FK_OPERATION(fk, EffectContrastSimd, void, (uint8_t * frame, int64_t pixelCount, int32_t contrast))
 FK_OPERATION(fk, EffectLightnessSimd, void, (uint8_t * frame, int32_t width, int32_t height, int32_t amount))
@@ -120,6 +120,13 @@ FK_OPERATION(fk, PosterizeBytes, void, (uint8_t * frame, int64_t byteCount, int3
 // Every pixel whose truncated mean exceeds the threshold becomes 255 - v in
 // each byte.
 FK_OPERATION(fk, SolarizePixels, void, (uint8_t * frame, int64_t pixelCount, int32_t threshold))
+// Every byte v of `height` rows of 3 * width bytes becomes 255 - v in the
+// frame and in the scratch, each with its own row step: what filling the
+// scratch with 255, subtracting the frame from it and copying it back into
+// the frame leave. Nothing is done for a null buffer or a size below 1.
+FK_OPERATION(fk, InvertIntoScratch, void,
+             (uint8_t * frame, int32_t frameStep, uint8_t* scratch, int32_t scratchStep, int32_t width,
+              int32_t height))
 
 // ---- box blur ---------------------------------------------------------------
 // The horizontal pass, shared by both paths: each row's truncated window

@@ -10,10 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include "frame/colour_rules.h"
 #include "frame/frame.h"
 #include "frame/numeric.h"
 #include "frame/random.h"
 #include "framekit.h"
+#include "ipp/ipp.h"
 #include "support/frames.h"
 
 namespace fk {
@@ -304,6 +306,94 @@ TEST(ColourEffects, FollowTheRulesOfTheirPathAtEveryWidthAndLevel) {
   });
 }
 
+// A frame holding every byte value in every channel.
+std::vector<uint8_t> AllValues(int32_t pixels) {
+  std::vector<uint8_t> f(size_t(3 * pixels));
+  for (size_t i = 0; i < f.size(); ++i) f[i] = uint8_t(i * 7 + i / 3);
+  return f;
+}
+
+// ---- long runs: the integer forms found per call ------------------------------------
+
+// 342 blocks of 16 pixels, over kFitMinBytes: long enough for the integer
+// forms.
+constexpr int32_t kLongWidth = 32, kLongHeight = 171;
+static_assert(3 * kLongWidth * kLongHeight / 16 * 16 >= kFitMinBytes);
+
+TEST(ColourEffectForms, EveryToneAmountHasALine) {
+  for (const bool lighten : {true, false})
+    for (const int32_t bias : {0, 127})
+      for (int32_t amount = 1; amount <= 255; ++amount)
+        EXPECT_TRUE(ToneLine(lighten, amount, bias).has_value())
+            << (lighten ? "lightness " : "darkness ") << amount << " bias " << bias;
+}
+
+TEST(ColourEffectForms, ContrastAndSaturationFormsCoverTheUsualRange) {
+  for (int32_t contrast = -300; contrast <= 254; ++contrast) {
+    if (contrast == 0) continue;
+    const float factor = ContrastFactorF(contrast);
+    ByteTable table;
+    for (int32_t v = 0; v < 256; ++v) table[size_t(v)] = ContrastBlockByte(uint8_t(v), factor);
+    EXPECT_TRUE(FitByteLine(table, std::fabs(double(factor))).has_value()) << "contrast " << contrast;
+  }
+  // Contrasts from 255 on (a step, a wrap or an infinite factor) keep the
+  // single-precision rule.
+  for (const int32_t contrast : {255, 258, 259}) {
+    const float factor = ContrastFactorF(contrast);
+    ByteTable table;
+    for (int32_t v = 0; v < 256; ++v) table[size_t(v)] = ContrastBlockByte(uint8_t(v), factor);
+    EXPECT_FALSE(FitByteLine(table, std::fabs(double(factor))).has_value()) << "contrast " << contrast;
+  }
+  for (int32_t saturation = -2000; saturation <= 2000; ++saturation)
+    EXPECT_TRUE(FitProduct(float(saturation) / 255.0f).has_value()) << "saturation " << saturation;
+  EXPECT_FALSE(FitProduct(float(INT32_MAX) / 255.0f).has_value());
+}
+
+TEST(ColourEffectForms, LongRunsGiveTheRulesBytesAtEveryLevel) {
+  // Every byte value in every channel, and the pixels farthest from their
+  // means, for the tone effects and contrast; random pixels and the extremes
+  // for saturation.
+  std::vector<uint8_t> all = AllValues(kLongWidth * kLongHeight);
+  const uint8_t extremes[][3] = {{255, 0, 0},   {0, 255, 255}, {0, 0, 255},
+                                 {255, 255, 0}, {0, 0, 0},     {255, 255, 255}};
+  for (size_t i = 0; i < std::size(extremes); ++i)
+    std::copy(extremes[i], extremes[i] + 3, all.begin() + 3 * i);
+  std::vector<uint8_t> random = RandomBytes(all.size(), 17);
+  std::copy(all.begin(), all.begin() + 18, random.begin() + 300);
+  std::vector<std::pair<Effect, int32_t>> cases;
+  for (int32_t a = -1; a <= 256; ++a) {
+    cases.push_back({Effect::Lightness, a});
+    cases.push_back({Effect::Darkness, a});
+  }
+  for (int32_t c = -301; c <= 301; ++c) cases.push_back({Effect::Contrast, c});
+  for (const int32_t c : {-100000, 100000, INT32_MIN, INT32_MAX}) cases.push_back({Effect::Contrast, c});
+  for (int32_t sat = -600; sat <= 800; sat += 3) cases.push_back({Effect::Saturation, sat});
+  for (const int32_t sat : {254, 255, 256, 40000, INT32_MIN, INT32_MAX})
+    cases.push_back({Effect::Saturation, sat});
+  ForEachCpuLevel([&](int) {
+    for (const auto& [effect, amount] : cases)
+      CheckAgainstReference(effect, amount, effect == Effect::Saturation ? random : all, kLongWidth,
+                            kLongHeight);
+  });
+}
+
+TEST(ColourNoise, EveryBlockCountAtEveryLevel) {
+  // The generator runs batches of one or two blocks: odd and even block
+  // counts, with and without tails, long runs, and the amounts that give
+  // zeros or saturate.
+  const std::vector<uint8_t> frame = RandomBytes(3 * 16 * 71, 23);
+  ForEachCpuLevel([&](int) {
+    for (const Effect e : {Effect::ColorNoise, Effect::MonoNoise})
+      for (const int32_t amount : {1, 40, 255, 256, -10, INT32_MAX})
+        for (const int32_t blocks : {1, 2, 3, 4, 5, 7, 8, 9, 33, 70})
+          for (const int32_t tailRows : {0, 1}) {
+            const int32_t height = 4 * blocks + tailRows;  // width 4: 4 pixels a row
+            const std::vector<uint8_t> f(frame.begin(), frame.begin() + 12 * height);
+            CheckAgainstReference(e, amount, f, 4, height);
+          }
+  });
+}
+
 // ---- the stated results of one byte on each path --------------------------------------
 
 // A uniform frame of 20 pixels: width 4 takes the vector path (pixels 0..15
@@ -508,13 +598,6 @@ TEST(ColourNoise, ScalarNoiseWraps) {
 
 // ---- the effects without a vector path ------------------------------------------
 
-// A frame holding every byte value in every channel.
-std::vector<uint8_t> AllValues(int32_t pixels) {
-  std::vector<uint8_t> f(size_t(3 * pixels));
-  for (size_t i = 0; i < f.size(); ++i) f[i] = uint8_t(i * 7 + i / 3);
-  return f;
-}
-
 // Runs `effect` at every level on frames of several widths (tails of every
 // register width included) and checks every pixel by `rule`.
 template <typename Effect, typename Rule>
@@ -659,6 +742,22 @@ TEST(ColourEffects, Invert) {
           }
         }
     });
+  }
+  // The frame as its own scratch: the fill, the subtraction from itself and
+  // the copy leave zeros, as the three steps do.
+  std::vector<uint8_t> same = RandomBytes(3 * 8 * 4, 9);
+  EXPECT_EQ(EffectInvert(same.data(), 8, 4, same.data()), ippStsNoErr);
+  EXPECT_EQ(same, std::vector<uint8_t>(same.size(), 0));
+  // A scratch that starts inside the frame: the three steps one after the
+  // other.
+  for (const ptrdiff_t shift : {24, 1}) {
+    std::vector<uint8_t> got = RandomBytes(3 * 8 * 5, 10), want = got;
+    EXPECT_EQ(EffectInvert(got.data(), 8, 4, got.data() + shift), ippStsNoErr);
+    const uint8_t white[3] = {255, 255, 255};
+    ipp::ippiSet_8u_C3R(white, want.data() + shift, 24, {8, 4});
+    ipp::ippiSub_8u_C3IRSfs(want.data(), 24, want.data() + shift, 24, {8, 4}, 0);
+    ipp::ippiCopy_8u_C3R(want.data() + shift, 24, want.data(), 24, {8, 4});
+    EXPECT_EQ(got, want) << "scratch at frame + " << shift;
   }
   // A null frame: the scratch is filled with 255 and the copy reports -8.
   std::vector<uint8_t> scratch(12, 7);

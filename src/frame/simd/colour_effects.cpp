@@ -5,16 +5,21 @@
 // 16-pixel blocks (48 bytes) by their single-precision rules, the pixels
 // after the last whole block by the tail rules. Contrast, lightness and
 // darkness treat every byte of the blocks alike, so they run over whole
-// registers of any width; lightness and darkness take their rounded step in
-// 16-bit integers, which give the single-precision value for every byte and
-// amount (checked when the library is built, in colour_effects.cpp).
-// Saturation and the noise effects split each block into its blue, green and
-// red planes (or spread per-pixel values over the block) with byte shuffles;
-// the levels below SSE4.1 run the SSE4.1 build.
+// registers of any width; on long runs they take the integer line of their
+// byte table (fk::FitByteLine, checked on all 256 bytes per call), one
+// multiply a 16-bit lane. Saturation spreads each pixel's mean over its bytes
+// with byte shuffles and, on long runs, takes its product in 16-bit
+// integers where they give the single-precision value for every difference
+// that occurs (checked per call). The noise effects run many generator steps
+// side by side. The levels below SSE4.1 run the SSE4.1 build of saturation
+// and noise.
 #include "frame/colour_effects.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "common/rows.h"
 #include "common/vec.h"
@@ -69,6 +74,33 @@ V ScaledWords(V w, F f) {
 // The whole blocks of a pixel run, then its last pixels.
 int64_t BlockPixels(int64_t pixels) { return pixels / kBlockPixels * kBlockPixels; }
 
+// Bytes [0, n) of a run through a line (fk::LineByte): whole registers in
+// 16-bit lanes (u << 8 against the slope gives (u * slope) >> 8), the last
+// bytes one at a time.
+template <bool kReversed, bool kSubtract>
+void LineRun(uint8_t* p, int64_t n, const fk::ByteLine& line) {
+  const int64_t whole = n / 16 * 16;
+  const int32_t offset = kSubtract ? -line.offset : line.offset;
+  ForEachRegister(p, whole, [&](auto v) {
+    using V = decltype(v);
+    const V slope = Splat16(V{}, line.slope), add = Splat16(V{}, offset);
+    const auto half = [&](V w) {
+      const V y = MulhiU16(w, slope);
+      return ShiftRight16(kSubtract ? SubsU16(y, add) : AddsU16(y, add), line.shift);
+    };
+    const V u = kReversed ? Xor(v, Splat8(V{}, 0xFF)) : v;
+    return PackUs16(half(UnpackLo8(Zero(V{}), u)), half(UnpackHi8(Zero(V{}), u)));
+  });
+  for (int64_t i = whole; i < n; ++i) p[i] = fk::LineByte(line, p[i]);
+}
+
+void LineBytes(uint8_t* p, int64_t n, const fk::ByteLine& line) {
+  if (line.reversed)
+    line.offset < 0 ? LineRun<true, true>(p, n, line) : LineRun<true, false>(p, n, line);
+  else
+    line.offset < 0 ? LineRun<false, true>(p, n, line) : LineRun<false, false>(p, n, line);
+}
+
 // floor((x * amount + bias) / 255) for the bytes x, amount 0..255 and bias
 // 0..254: the 16-bit t = x * amount + bias stays below 65535, where
 // floor(t / 255) = (t + 1 + (t >> 8)) >> 8.
@@ -80,9 +112,14 @@ V ToneWords(V x, int32_t amount, int32_t bias) {
 
 // Bytes [0, n) of lightness, v + floor(((255 - v) * amount + bias) / 255),
 // or darkness, v - floor((v * amount + bias) / 255): bias 0 for the scalar
-// rules, 127 for the rounded step of the vector blocks (fk::ToneStep).
+// rules, 127 for the rounded step of the vector blocks (fk::ToneStep). Long
+// runs take the rule's line, which every amount and bias has (the tests check
+// all of them).
 template <bool kLighten>
 void ToneRun(uint8_t* p, int64_t n, int32_t amount, int32_t bias) {
+  if (n >= fk::kFitMinBytes)
+    if (const std::optional<fk::ByteLine> line = fk::ToneLine(kLighten, amount, bias))
+      return LineBytes(p, n, *line);
   const int64_t whole = n / 16 * 16;
   ForEachRegister(p, whole, [&](auto v) {
     using V = decltype(v);
@@ -159,20 +196,33 @@ void SolarizePortable(uint8_t* p, int32_t x0, int32_t x1, int32_t threshold) {
 }
 
 #if defined(__SSSE3__)
-// Pixel sums of the groups of 16 (one per 128-bit lane) above limit, as
-// 0xFF bytes, pixel k at byte k of each lane.
+// The sums b + g + r of a group of 16 pixels a 128-bit lane (LoadGroups3) as
+// 16-bit lanes, pixels 0..7 in lo and 8..15 in hi: each of four windows of 4
+// pixels spread to (b, g, r, 0) and summed by two multiply-adds.
+template <typename V>
+struct PixelSums {
+  static constexpr int8_t kWindow[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
+  const V window = Pattern(V{}, kWindow), byteOnes = Splat8(V{}, 1), wordOnes = Splat16(V{}, 1);
+
+  void operator()(const V (&g)[3], V* lo, V* hi) const {
+    const auto sums = [&](V w) { return Madd16(MaddBytes(Shuffle8(w, window), byteOnes), wordOnes); };
+    *lo = Packs32(sums(g[0]), sums(AlignBytes<12>(g[1], g[0])));
+    *hi = Packs32(sums(AlignBytes<8>(g[2], g[1])), sums(ShiftBytesRight<4>(g[2])));
+  }
+};
+
+// Pixels whose sum exceeds limit become 255 - v in each byte.
 template <typename V>
 void SolarizeBlocks(uint8_t* p, int32_t x0, int32_t x1, int32_t limit) {
   const Pixels3<V> px;
-  const V k = Splat16(V{}, limit), low = Splat16(V{}, 0xFF);
+  const PixelSums<V> pixelSums;
+  const V k = Splat16(V{}, limit);
   for (int32_t x = x0; x < x1; x += int32_t(sizeof(V))) {
     uint8_t* q = p + 3 * int64_t(x);
-    V g[3], plane[3], flip[3];
+    V g[3], flip[3], sumLo, sumHi;
     LoadGroups3(q, g);
-    px.Split(g, plane);
-    const V sumLo = Add16(Add16(WidenLo(plane[0]), WidenLo(plane[1])), WidenLo(plane[2]));
-    const V sumHi = Add16(Add16(WidenHi(plane[0]), WidenHi(plane[1])), WidenHi(plane[2]));
-    px.Spread(PackUs16(And(CmpGt16(sumLo, k), low), And(CmpGt16(sumHi, k), low)), flip);
+    pixelSums(g, &sumLo, &sumHi);
+    px.Spread(Packs16(CmpGt16(sumLo, k), CmpGt16(sumHi, k)), flip);
     for (int j = 0; j < 3; ++j) g[j] = Xor(g[j], flip[j]);
     StoreGroups3(q, g);
   }
@@ -187,13 +237,25 @@ void EffectContrastSimd(uint8_t* frame, int64_t pixelCount, int32_t contrast) {
   if (frame == nullptr || pixelCount < 1 || contrast == 0) return;
   const float factor = fk::ContrastFactorF(contrast);
   const int64_t blocks = BlockPixels(pixelCount);
-  ForEachRegister(frame, 3 * blocks, [&](auto v) {
-    using V = decltype(v);
-    const V c128 = Splat16(V{}, 128);
-    const auto f = SplatF32(V{}, factor);
-    const V lo = ScaledWords(Sub16(WidenLo(v), c128), f), hi = ScaledWords(Sub16(WidenHi(v), c128), f);
-    return PackUs16(Add16(lo, c128), Add16(hi, c128));
-  });
+  // Long runs take the line of the blocks' rule where it has one (every
+  // contrast from -300 to 254 has); the rest run the rule in single precision.
+  std::optional<fk::ByteLine> line;
+  if (3 * blocks >= fk::kFitMinBytes) {
+    fk::ByteTable table;
+    for (int32_t v = 0; v < 256; ++v) table[size_t(v)] = fk::ContrastBlockByte(uint8_t(v), factor);
+    line = fk::FitByteLine(table, std::fabs(double(factor)));
+  }
+  if (line) {
+    LineBytes(frame, 3 * blocks, *line);
+  } else {
+    ForEachRegister(frame, 3 * blocks, [&](auto v) {
+      using V = decltype(v);
+      const V c128 = Splat16(V{}, 128);
+      const auto f = SplatF32(V{}, factor);
+      const V lo = ScaledWords(Sub16(WidenLo(v), c128), f), hi = ScaledWords(Sub16(WidenHi(v), c128), f);
+      return PackUs16(Add16(lo, c128), Add16(hi, c128));
+    });
+  }
   for (int64_t i = 3 * blocks; i < 3 * pixelCount; ++i) frame[i] = fk::ContrastTailByte(frame[i], factor);
 }
 
@@ -280,34 +342,64 @@ void SolarizePixels(uint8_t* frame, int64_t pixelCount, int32_t threshold) {
 #endif
 }
 
+void InvertIntoScratch(uint8_t* frame, int32_t frameStep, uint8_t* scratch, int32_t scratchStep,
+                       int32_t width, int32_t height) {
+  if (frame == nullptr || scratch == nullptr || width < 1 || height < 1 || width > INT32_MAX / 3) return;
+  const auto invert = [](uint8_t* f, uint8_t* s, int32_t x0, int32_t x1, auto tag) {
+    using V = decltype(tag);
+    for (int32_t x = x0; x < x1; x += int32_t(sizeof(V))) {
+      const V v = Xor(Load(f + x, V{}), Splat8(V{}, 0xFF));
+      Store(s + x, v);
+      Store(f + x, v);
+    }
+  };
+  const int32_t n = 3 * width, whole = n / 16 * 16;
+  fk::ForEachRow(
+      height,
+      [&](uint8_t* f, uint8_t* s) {
+        fk::RowWithScalarTail<kWideBytes>(
+            whole, [&](int32_t x0, int32_t x1) { invert(f, s, x0, x1, VWide{}); },
+            [&](int32_t x0, int32_t x1) { invert(f, s, x0, x1, V128{}); });
+        for (int32_t x = whole; x < n; ++x) s[x] = f[x] = uint8_t(255 - f[x]);
+      },
+      fk::Rows{frame, frameStep}, fk::Rows{scratch, scratchStep});
+}
+
 // ---- saturation: byte shuffles on SSE4.1 and later builds -------------------
 
 #if FK_SIMD_LEVEL >= FK_TARGET_SSE41
 
 namespace {
 
-// Blocks of 16 pixels a 128-bit lane: each byte m + round(float(v - m) * k)
-// with the pixel's rounded mean m (fk::Mean), the sum a 16-bit add,
-// saturated to 0..255.
-template <typename V>
-void SaturationBlocks(uint8_t* p, int32_t x0, int32_t x1, float k) {
-  const Pixels3<V> px;
-  const auto kf = SplatF32(V{}, k);
+// Blocks of 16 pixels a 128-bit lane: each byte m + product(v - m) with the
+// pixel's rounded mean m (fk::Mean) spread back to the pixel's bytes, the sum
+// a 16-bit add, saturated to 0..255; product(d) gives sat16(round(float(d) *
+// k)) for 16-bit lanes d.
+template <typename V, typename Product>
+void SaturationBlocks(uint8_t* p, int32_t x0, int32_t x1, const Product& product) {
+  const PixelWords3<V> words;
+  const PixelSums<V> pixelSums;
   const V one = Splat16(V{}, 1), third = Splat16(V{}, 21846);
   for (int32_t x = x0; x < x1; x += int32_t(sizeof(V))) {
     uint8_t* q = p + 3 * int64_t(x);
-    V g[3], plane[3];
+    V g[3], mLo[3], mHi[3], sumLo, sumHi;
     LoadGroups3(q, g);
-    px.Split(g, plane);
-    const V sumLo = Add16(Add16(WidenLo(plane[0]), WidenLo(plane[1])), WidenLo(plane[2]));
-    const V sumHi = Add16(Add16(WidenHi(plane[0]), WidenHi(plane[1])), WidenHi(plane[2]));
-    const V mLo = MulhiU16(Add16(sumLo, one), third), mHi = MulhiU16(Add16(sumHi, one), third);
-    for (V& c : plane)
-      c = PackUs16(Add16(mLo, ScaledWords(Sub16(WidenLo(c), mLo), kf)),
-                   Add16(mHi, ScaledWords(Sub16(WidenHi(c), mHi), kf)));
-    px.Merge(plane, g);
+    pixelSums(g, &sumLo, &sumHi);
+    words.Spread(PackUs16(MulhiU16(Add16(sumLo, one), third), MulhiU16(Add16(sumHi, one), third)), mLo, mHi);
+    for (int j = 0; j < 3; ++j)
+      g[j] = PackUs16(Add16(mLo[j], product(Sub16(WidenLo(g[j]), mLo[j]))),
+                      Add16(mHi[j], product(Sub16(WidenHi(g[j]), mHi[j]))));
     StoreGroups3(q, g);
   }
+}
+
+template <typename Product>
+void SaturationRun(uint8_t* frame, int64_t pixels, const Product& product) {
+  ForEachPiece(frame, pixels, [&](uint8_t* p, int32_t n) {
+    fk::RowWithScalarTail<kWideBytes>(
+        n, [&](int32_t x0, int32_t x1) { SaturationBlocks<VWide>(p, x0, x1, product); },
+        [&](int32_t x0, int32_t x1) { SaturationBlocks<V128>(p, x0, x1, product); });
+  });
 }
 
 }  // namespace
@@ -316,11 +408,21 @@ void EffectSaturationSimd(uint8_t* frame, int32_t width, int32_t height, int32_t
   if (!HasPixels(frame, width, height) || saturation == 255) return;
   const int64_t pixels = int64_t(width) * height, blocks = BlockPixels(pixels);
   const float k = float(saturation) / 255.0f;
-  ForEachPiece(frame, blocks, [&](uint8_t* p, int32_t n) {
-    fk::RowWithScalarTail<kWideBytes>(
-        n, [&](int32_t x0, int32_t x1) { SaturationBlocks<VWide>(p, x0, x1, k); },
-        [&](int32_t x0, int32_t x1) { SaturationBlocks<V128>(p, x0, x1, k); });
-  });
+  // Long runs take the product's 16-bit form where it has one (every
+  // saturation from -2000 to 2000 has), the rest single precision.
+  const std::optional<fk::ProductLine> line =
+      3 * blocks >= fk::kFitMinBytes ? fk::FitProduct(k) : std::nullopt;
+  const int32_t whole = line ? line->whole : 0, fraction = line ? line->fraction : 0;
+  if (line && whole == 0) {
+    SaturationRun(frame, blocks, [=](auto d) { return MulhRound16(d, Splat16(decltype(d){}, fraction)); });
+  } else if (line) {
+    SaturationRun(frame, blocks, [=](auto d) {
+      using V = decltype(d);
+      return Add16(Mullo16(d, Splat16(V{}, whole)), MulhRound16(d, Splat16(V{}, fraction)));
+    });
+  } else {
+    SaturationRun(frame, blocks, [=](auto d) { return ScaledWords(d, SplatF32(decltype(d){}, k)); });
+  }
   for (int64_t i = blocks; i < pixels; ++i) fk::SaturatePixel(frame + 3 * i, saturation);
 }
 
@@ -332,93 +434,167 @@ void EffectSaturationSimd(uint8_t* frame, int32_t width, int32_t height, int32_t
 
 namespace {
 
-// The four-lane generator: per step s = s * multiplier + increment in each
-// lane, value round(float((s >> 16) & 0x7FFF) * amount / 32767) saturated to
-// 0..255. With 32-byte registers the upper four lanes run one step ahead of
-// the lower four and both advance two steps at a time (multiplier m^2,
-// increment c * (m + 1)): the same sequence, half the steps.
+// The four-lane generator: per step s = s * multiplier + increment in lane i,
+// value round(float((s >> 16) & 0x7FFF) * amount / 32767) saturated to
+// 0..255. A call takes four steps and gives the values of its steps 2, 1, 4
+// and 3, four lanes each.
 constexpr uint32_t kNoiseMultipliers[4] = {214013, 17405, 214013, 69069};
 constexpr uint32_t kNoiseIncrements[4] = {2531011, 10395331, 13737667, 1};
+constexpr int kCallSteps[4] = {2, 1, 4, 3};  // the step of each quarter of a call's bytes
 
-// m^-1 modulo 2^32 for odd m.
-constexpr uint32_t Inverse(uint32_t m) {
-  uint32_t x = m;
-  for (int i = 0; i < 5; ++i) x *= 2 - m * x;
-  return x;
+// n steps of lane i as one map s -> a * s + c (mod 2^32).
+struct Affine {
+  uint32_t a, c;
+};
+constexpr Affine LaneSteps(int lane, uint64_t n) {
+  Affine all{1, 0}, power{kNoiseMultipliers[lane], kNoiseIncrements[lane]};
+  for (; n != 0; n >>= 1) {
+    if (n & 1) all = {power.a * all.a, power.a * all.c + power.c};
+    power = {power.a * power.a, power.a * power.c + power.c};
+  }
+  return all;
 }
 
-template <typename V>
-class NoiseGenerator {
+fk::SimdNoiseLanes Advanced(fk::SimdNoiseLanes state, uint64_t steps) {
+  for (int i = 0; i < 4; ++i) {
+    const Affine m = LaneSteps(i, steps);
+    state.s[i] = m.a * state.s[i] + m.c;
+  }
+  return state;
+}
+
+// Where a batch of calls puts its values: byte f of the batch is byte `byte`
+// of call `call` of the batch.
+struct NoiseSource {
+  int call, byte;
+};
+// The calls one after the other, each in its own byte order.
+constexpr NoiseSource CallOrder(int f) { return {f / 16, f % 16}; }
+// Colour noise in frame order: the batch's blocks of 16 pixels one after the
+// other, each with three calls (its blue, green and red planes).
+constexpr NoiseSource PlaneOfFrameByte(int f) {
+  const int block = f / 48, q = f % 48;
+  return {3 * block + q % 3, q / 3};
+}
+
+// The generator over a run of calls, a batch of calls at a time, its values
+// straight in the byte order that the effect adds them in. Each 32-bit
+// element of the kStates state registers follows one lane of the generator
+// through one step of the batch, and all advance by a whole batch at once
+// (its steps taken as one multiply and add), so that no step waits for the
+// one before. The elements hold twice the state (mod 2^32), which follows the
+// same recurrence with twice the increment and gives (s >> 16) & 0x7FFF in
+// one shift. Each four state registers give a register of values.
+template <typename V, int kStates, NoiseSource (*kSource)(int)>
+class NoiseBatches {
  public:
-  static constexpr int kSteps = int(sizeof(V) / 16);  // steps per advance
+  static constexpr int kOut = kStates / 4, kElements = int(sizeof(V)) / 4;
+  static constexpr int kCalls = kOut * int(sizeof(V)) / 16;
+  static_assert(kStates % 4 == 0);
 
-  NoiseGenerator(const fk::SimdNoiseLanes& state, int32_t amount)
+  NoiseBatches(const fk::SimdNoiseLanes& start, int32_t amount)
       : scale_(SplatF32(V{}, float(amount) / 32767.0f)) {
-    uint32_t mul[2][4], inc[2][4], start[2][4];
+    uint32_t doubled[4 * kCalls + 1][4];  // after 0 .. 4 * kCalls steps
+    Affine batch[4];
     for (int i = 0; i < 4; ++i) {
-      const uint32_t m = kNoiseMultipliers[i], c = kNoiseIncrements[i];
-      mul[0][i] = mul[1][i] = kSteps == 1 ? m : m * m;
-      inc[0][i] = inc[1][i] = kSteps == 1 ? c : c * (m + 1);
-      // The lanes stand one advance before the next step: the lower four
-      // one step behind the state for 32-byte registers.
-      start[1][i] = state.s[i];
-      start[0][i] = kSteps == 1 ? state.s[i] : (state.s[i] - c) * Inverse(m);
+      batch[i] = LaneSteps(i, 4 * kCalls);
+      uint32_t s = start.s[i];
+      for (int n = 1; n <= 4 * kCalls; ++n) {
+        s = s * kNoiseMultipliers[i] + kNoiseIncrements[i];
+        doubled[n][i] = 2 * s;
+      }
     }
-    const auto lanes = [&](const uint32_t(&v)[2][4]) {
-      return LoadLanes(reinterpret_cast<const uint8_t*>(v[0]), reinterpret_cast<const uint8_t*>(v[1]), V{});
-    };
-    lanes_ = lanes(start);
-    multipliers_ = lanes(mul);
-    increments_ = lanes(inc);
-  }
-
-  // The values of four steps, in the order of steps 2, 1, 4, 3.
-  V128 Next16() {
-    if constexpr (kSteps == 1) {
-      const V128 a = Values(), b = Values(), c = Values(), d = Values();
-      return PackUs16(Packs32(b, a), Packs32(d, c));
-    } else {
-      const V ab = Values(), cd = Values();
-      return PackUs16(Packs32(Lane(ab, 1), Lane(ab, 0)), Packs32(Lane(cd, 1), Lane(cd, 0)));
+    for (int r = 0; r < kStates; ++r) {
+      uint32_t x[kElements], a[kElements], c[kElements];
+      for (int e = 0; e < kElements; ++e) {
+        // Element e of register r gives byte 4 * (r % 4) + e % 4 of the
+        // 128-bit lane e / 4 of register r / 4 of values.
+        const NoiseSource source = kSource(int(sizeof(V)) * (r / 4) + 16 * (e / 4) + 4 * (r % 4) + e % 4);
+        const int lane = source.byte % 4;
+        x[e] = doubled[4 * source.call + kCallSteps[source.byte / 4]][lane];
+        a[e] = batch[lane].a;
+        c[e] = 2 * batch[lane].c;
+      }
+      state_[r] = Load(reinterpret_cast<const uint8_t*>(x), V{});
+      multipliers_[r] = Load(reinterpret_cast<const uint8_t*>(a), V{});
+      increments_[r] = Load(reinterpret_cast<const uint8_t*>(c), V{});
     }
   }
 
-  // The state after the last step taken.
-  fk::SimdNoiseLanes State() const {
-    fk::SimdNoiseLanes s;
-    Store(reinterpret_cast<uint8_t*>(s.s), Lane(lanes_, kSteps - 1));
-    return s;
+  // The values of the next batch: use(offset, values) for its registers of
+  // values in turn, offset being the first byte in the batch.
+  template <typename Use>
+  void Next(const Use& use) {
+    for (int j = 0; j < kOut; ++j) {
+      V* s = state_ + 4 * j;
+      const V values = PackUs16(Packs32(Values(s[0]), Values(s[1])), Packs32(Values(s[2]), Values(s[3])));
+      for (int r = 0; r < 4; ++r)
+        s[r] = Add32(Mullo32(s[r], multipliers_[4 * j + r]), increments_[4 * j + r]);
+      use(int(sizeof(V)) * j, values);
+    }
   }
 
  private:
-  V Values() {
-    lanes_ = Add32(Mullo32(lanes_, multipliers_), increments_);
-    return RoundToInt32(MulF32(ToFloat32(And(Srli32<16>(lanes_), Splat32(V{}, 0x7FFF))), scale_));
-  }
+  V Values(V doubled) const { return RoundToInt32(MulF32(ToFloat32(Srli32<17>(doubled)), scale_)); }
 
-  V lanes_, multipliers_, increments_;
+  V state_[kStates], multipliers_[kStates], increments_[kStates];
   decltype(SplatF32(V{}, 0.0f)) scale_;
 };
-using WideNoise = NoiseGenerator<VWide>;
 
-// The generator's values over the whole blocks, each as max(0, g - (half
-// mod 256)) added with saturation; blockNoise(generator, hb, px, noise) gives
-// a block's three registers of noise in memory order.
-template <typename BlockNoise>
-void AddBlockNoise(uint8_t* frame, int64_t blocks, int32_t amount, BlockNoise&& blockNoise) {
+// The noise of the whole blocks (a multiple of 16 pixels), calls generator
+// calls a block, each value g as max(0, g - (half mod 256)) added with
+// saturation by add(frame, blocks, amount, state); then the state after all
+// the calls. A negative amount gives only zeros: the blocks keep their bytes.
+template <typename Add>
+void AddBlockNoise(uint8_t* frame, int64_t blocks, int32_t amount, int calls, const Add& add) {
   if (blocks == 0) return;
-  WideNoise generator(fk::LoadSimdNoiseState(), amount);
-  const V128 hb = Splat8(V128{}, (amount / 2) & 0xFF);
-  const Pixels3<V128> px;
-  for (int64_t b = 0; b < blocks; b += kBlockPixels) {
-    V128 noise[3], g[3];
-    blockNoise(generator, hb, px, noise);
-    uint8_t* p = frame + 3 * b;
-    LoadGroups3(p, g);
-    for (int j = 0; j < 3; ++j) g[j] = AddsU8(g[j], noise[j]);
-    StoreGroups3(p, g);
+  const fk::SimdNoiseLanes start = fk::LoadSimdNoiseState();
+  if (amount > 0) add(frame, blocks, amount, start);
+  fk::StoreSimdNoiseState(Advanced(start, uint64_t(blocks / kBlockPixels) * 4 * uint64_t(calls)));
+}
+
+// Colour noise: batches of 12 state registers, the values of a block for
+// each 128-bit lane of a register, in frame order; a last block from the
+// first 48 bytes of one more batch.
+void AddColourBlocks(uint8_t* frame, int64_t blocks, int32_t amount, const fk::SimdNoiseLanes& start) {
+  NoiseBatches<VWide, 12, PlaneOfFrameByte> noise(start, amount);
+  const int hb = (amount / 2) & 0xFF;
+  const auto add = [&](uint8_t* p, auto values) {
+    using W = decltype(values);
+    Store(p, AddsU8(Load(p, W{}), SubsU8(values, Splat8(W{}, hb))));
+  };
+  constexpr int64_t kBatchPixels = kBlockPixels * kWideLanes;
+  int64_t x = 0;
+  for (; x + kBatchPixels <= blocks; x += kBatchPixels) {
+    uint8_t* p = frame + 3 * x;
+    noise.Next([&](int offset, auto values) { add(p + offset, values); });
   }
-  fk::StoreSimdNoiseState(generator.State());
+  if (x < blocks) {
+    uint8_t bytes[3 * kBatchPixels];
+    noise.Next([&](int offset, auto values) { Store(bytes + offset, values); });
+    for (int k = 0; k < 3; ++k) add(frame + 3 * x + 16 * k, Load(bytes + 16 * k, V128{}));
+  }
+}
+
+// Monochrome noise: a block a 128-bit lane, each value spread to its pixel's
+// three bytes; a last block from the first lane of one more batch.
+void AddMonoBlocks(uint8_t* frame, int64_t blocks, int32_t amount, const fk::SimdNoiseLanes& start) {
+  NoiseBatches<VWide, 4, CallOrder> noise(start, amount);
+  const int hb = (amount / 2) & 0xFF;
+  const auto add = [&](uint8_t* p, auto values, const auto& px) {
+    using W = decltype(values);
+    W spread[3], g[3];
+    px.Spread(SubsU8(values, Splat8(W{}, hb)), spread);
+    LoadGroups3(p, g);
+    for (int j = 0; j < 3; ++j) g[j] = AddsU8(g[j], spread[j]);
+    StoreGroups3(p, g);
+  };
+  const Pixels3<VWide> px;
+  constexpr int64_t kBatchPixels = kBlockPixels * kWideLanes;
+  int64_t x = 0;
+  for (; x + kBatchPixels <= blocks; x += kBatchPixels)
+    noise.Next([&](int, auto values) { add(frame + 3 * x, values, px); });
+  if (x < blocks) noise.Next([&](int, auto values) { add(frame + 3 * x, Lane(values, 0), Pixels3<V128>{}); });
 }
 
 // The tail pixels first .. pixels - 1 from the calling thread's draws:
@@ -435,9 +611,10 @@ void AddTailNoise(uint8_t* frame, int64_t first, int64_t pixels, int32_t amount,
 }  // namespace
 
 void SimdNoiseBytes(int32_t amount, uint8_t out[16]) {
-  WideNoise generator(fk::LoadSimdNoiseState(), amount);
-  Store(out, generator.Next16());
-  fk::StoreSimdNoiseState(generator.State());
+  const fk::SimdNoiseLanes start = fk::LoadSimdNoiseState();
+  NoiseBatches<V128, 4, CallOrder> noise(start, amount);
+  noise.Next([&](int, V128 values) { Store(out, values); });
+  fk::StoreSimdNoiseState(Advanced(start, 4));
 }
 
 // Three generator calls per block, for its blue, green and red planes; three
@@ -446,12 +623,7 @@ void EffectColorNoiseSimd(uint8_t* frame, int32_t width, int32_t height, int32_t
   fk::ThreadSrand(0);
   if (!HasPixels(frame, width, height) || amount == 0) return;
   const int64_t pixels = int64_t(width) * height, blocks = BlockPixels(pixels);
-  AddBlockNoise(frame, blocks, amount,
-                [](WideNoise& generator, V128 hb, const Pixels3<V128>& px, V128(&noise)[3]) {
-                  V128 planes[3];
-                  for (V128& plane : planes) plane = SubsU8(generator.Next16(), hb);
-                  px.Merge(planes, noise);
-                });
+  AddBlockNoise(frame, blocks, amount, 3, AddColourBlocks);
   AddTailNoise(frame, blocks, pixels, amount, [](auto& draw, uint8_t* p) {
     for (int k = 0; k < 3; ++k) p[k] = fk::AddClampedNoise(p[k], draw());
   });
@@ -462,10 +634,7 @@ void EffectColorNoiseSimd(uint8_t* frame, int32_t width, int32_t height, int32_t
 void EffectMonoNoiseSimd(uint8_t* frame, int32_t width, int32_t height, int32_t amount) {
   if (!HasPixels(frame, width, height) || amount == 0) return;
   const int64_t pixels = int64_t(width) * height, blocks = BlockPixels(pixels);
-  AddBlockNoise(frame, blocks, amount,
-                [](WideNoise& generator, V128 hb, const Pixels3<V128>& px, V128(&noise)[3]) {
-                  px.Spread(SubsU8(generator.Next16(), hb), noise);
-                });
+  AddBlockNoise(frame, blocks, amount, 1, AddMonoBlocks);
   AddTailNoise(frame, blocks, pixels, amount, [](auto& draw, uint8_t* p) {
     const int64_t noise = draw();
     for (int k = 2; k >= 0; --k) p[k] = fk::AddClampedNoise(p[k], noise);
