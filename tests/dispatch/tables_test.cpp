@@ -167,6 +167,7 @@ std::vector<Table> AllTables() {
       FK_FIXED_SSE41(fk, DrawRGB24TraspChangeSimd),
       // colour and spatial effects, keys, motion
       FK_PER_LEVEL(fk, EffectContrastSimd),
+      FK_PER_LEVEL(fk, InvertIntoScratch),
       FK_PER_LEVEL(fk, EffectLightnessSimd),
       FK_PER_LEVEL(fk, EffectDarknessSimd),
       FK_PER_LEVEL(fk, LightenBytes),
