@@ -70,4 +70,11 @@ inline void ForEachRow(int32_t height, RowFn&& row, Rows<T>... planes) {
   for (int32_t y = 0; y < height; ++y) row(planes[y]...);
 }
 
+// The row after `row` in a plane whose last row is `last`, and `last` for
+// itself: the row that a kernel fetching ahead does next.
+template <typename T>
+constexpr T* NextRowOrLast(T* row, int32_t step, T* last) {
+  return row == last ? row : row + step;
+}
+
 }  // namespace fk

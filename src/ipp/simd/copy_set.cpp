@@ -60,7 +60,7 @@ IppStatus CopyRows(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstSte
   const int64_t n = int64_t(size.width) * bytesPerPixel;
   const Ipp8u* last = Row(src, srcStep, size.height - 1);
   fk::ForEachRow(
-      size.height, [&](const Ipp8u* s, Ipp8u* d) { CopyRow(s, d, n, s == last ? s : s + srcStep); },
+      size.height, [&](const Ipp8u* s, Ipp8u* d) { CopyRow(s, d, n, fk::NextRowOrLast(s, srcStep, last)); },
       fk::Rows{src, srcStep}, fk::Rows{dst, dstStep});
   return ippStsNoErr;
 }
