@@ -302,9 +302,13 @@ inline V256 Packs32(V256 a, V256 b) { return _mm256_packs_epi32(a, b); }
 inline V256 LoadLanes(const uint8_t* p0, const uint8_t* p1, V256) {
   return _mm256_loadu2_m128i(reinterpret_cast<const V128*>(p1), reinterpret_cast<const V128*>(p0));
 }
+// Two broadcasting loads and a blend: no shuffle, which the lane inserts
+// would compete for with the kernels' own.
 inline V256 LoadLanes64(const uint8_t* p0, const uint8_t* p1, V256) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const V128*>(p0))),
-                                 _mm_loadl_epi64(reinterpret_cast<const V128*>(p1)), 1);
+  int64_t a, b;
+  __builtin_memcpy(&a, p0, 8);
+  __builtin_memcpy(&b, p1, 8);
+  return _mm256_blend_epi32(_mm256_set1_epi64x(a), _mm256_set1_epi64x(b), 0xF0);
 }
 inline V128 Lane(V256 v, int i) {
   return i == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
