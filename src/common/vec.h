@@ -417,6 +417,16 @@ inline constexpr int kWideBytes = int(sizeof(VWide));
 // 128-bit lanes of the widest register.
 inline constexpr int kWideLanes = kWideBytes / 16;
 
+// Unsigned byte comparisons a >= b and a <= b: whole 0xFF or 0x00 bytes.
+template <typename V>
+inline V GeU8(V a, V b) {
+  return CmpEq8(MaxU8(a, b), a);
+}
+template <typename V>
+inline V LeU8(V a, V b) {
+  return CmpEq8(MinU8(a, b), a);
+}
+
 // A pair of 16-bit factors (a, b) in every 32-bit element, for Madd16.
 template <typename V>
 inline V Pair16(V tag, int16_t a, int16_t b) {

@@ -13,6 +13,8 @@
 //   2. A source under the folder's simd/ defines the kernel inside
 //      `namespace FK_SIMD_NS { ... }`; it is compiled once per target with that
 //      target's instruction flags.
+//      A kernel that only kernels of its own build call is declared by
+//      FK_KERNEL instead, with the same arguments, and has no table.
 //   3. A source beside it defines the table, by the one macro
 //        FK_SIMD_TABLE(fk::ipp, ippiCopy_8u_C1R);
 //      or, where the levels are served otherwise, by the explicit form
@@ -80,6 +82,20 @@ struct CpuDispatchTable<R(Args...)> {
           ::fk::simd::avx2::name                                                                 \
     }                                                                                            \
   }
+
+// Declares kernel ns-free name with signature ret params in every target
+// namespace, without a table: for a kernel that only other kernels of its
+// own build call, by its plain name. The signature is kept as ns::sig::name.
+#define FK_KERNEL(ns, name, ret, params)                               \
+  namespace ns::sig {                                                  \
+  using name = ret params;                                             \
+  }                                                                    \
+  namespace fk::simd::base { ::ns::sig::name name; }                   \
+  namespace fk::simd::sse3 { ::ns::sig::name name; }                   \
+  namespace fk::simd::ssse3 { ::ns::sig::name name; }                  \
+  namespace fk::simd::sse41 { ::ns::sig::name name; }                  \
+  namespace fk::simd::avx { ::ns::sig::name name; }                    \
+  namespace fk::simd::avx2 { ::ns::sig::name name; }
 
 // A table written out, one entry per level 0..6.
 #define FK_TABLE(ns, name, e0, e1, e2, e3, e4, e5, e6) \

@@ -296,11 +296,10 @@ void Encode420Portable(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1, I
 }
 
 // Rows 0, 2, 4, ... of a plane from p on: the 4:2:0 conversions take rows in
-// pairs. The step doubles in 32 bits, as the caller's planes have rows less
-// than 1 GiB apart.
+// pairs.
 template <typename T>
 fk::Rows<T> EveryOtherRow(T* p, int32_t step) {
-  return fk::Rows<T>{p, int32_t(uint32_t(step) * 2u)};
+  return fk::Rows<T>{p, fk::EveryOtherRowStep(step)};
 }
 
 // The rows: vector blocks, then the portable rule for the rest (the last
