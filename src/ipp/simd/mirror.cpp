@@ -248,6 +248,19 @@ void CopyBlocks(const Ipp8u* s, Ipp8u* d, int32_t x0, int32_t x1, const Ipp8u* n
 
 // ---- rows -----------------------------------------------------------------------
 
+// Three-byte pixels reversed in place, as ReverseRowInPlace below.
+#if defined(__SSSE3__)
+void ReverseRgb24InPlace(Ipp8u* row, int32_t width, const Ipp8u* next, const Ipp8u* ahead) {
+  fk::RowWithScalarTail<16 * kWideLanes>(
+      width / 2, [&](int32_t x0, int32_t x1) { ReverseRgb24Blocks<VWide>(row, width, x0, x1, next, ahead); },
+      [&](int32_t x0, int32_t x1) { ReverseInPlacePortable<3, 3>(row, width, x0, x1); });
+}
+#else
+void ReverseRgb24InPlace(Ipp8u* row, int32_t width, const Ipp8u*, const Ipp8u*) {
+  ReverseInPlacePortable<3, 3>(row, width, 0, width / 2);
+}
+#endif
+
 // The pixels of a row reversed in place: pairs (i, width-1-i) for i below
 // width/2, whole blocks from both ends inwards, the middle by the portable
 // rule. `next` is the row done after this one (or this one), fetched ahead:
@@ -263,13 +276,8 @@ void ReverseRowInPlace(Ipp8u* row, int32_t width, const Ipp8u* next) {
     fk::RowWithScalarTail<kWideBytes / 4>(
         width / 2, [&](int32_t x0, int32_t x1) { ReverseAc4Blocks<VWide>(row, width, x0, x1, next, ahead); },
         portable);
-#if defined(__SSSE3__)
   } else if constexpr (Bytes == 3) {
-    fk::RowWithScalarTail<16 * kWideLanes>(
-        width / 2,
-        [&](int32_t x0, int32_t x1) { ReverseRgb24Blocks<VWide>(row, width, x0, x1, next, ahead); },
-        portable);
-#endif
+    ReverseRgb24InPlace(row, width, next, ahead);
   } else {
     portable(0, width / 2);
   }
