@@ -55,34 +55,6 @@ struct CpuDispatchTable<R(Args...)> {
 #define FK_SIMD_NS fk::simd::FK_SIMD_TARGET
 #endif
 
-// Declares operation ns::name with signature ret params: its table, and the
-// kernel ns-free in every target namespace. The signature is kept as
-// ns::sig::name.
-#define FK_OPERATION(ns, name, ret, params)                            \
-  namespace ns::sig {                                                  \
-  using name = ret params;                                             \
-  }                                                                    \
-  namespace ns {                                                       \
-  extern const ::fk::CpuDispatchTable<sig::name> name;                 \
-  }                                                                    \
-  namespace fk::simd::base { ::ns::sig::name name; }                   \
-  namespace fk::simd::sse3 { ::ns::sig::name name; }                   \
-  namespace fk::simd::ssse3 { ::ns::sig::name name; }                  \
-  namespace fk::simd::sse41 { ::ns::sig::name name; }                  \
-  namespace fk::simd::avx { ::ns::sig::name name; }                    \
-  namespace fk::simd::avx2 { ::ns::sig::name name; }
-
-// The usual table: level 0 the base build, 1 SSE3, 2 and 3 the SSSE3 build,
-// 4 SSE4.1, 5 AVX, 6 AVX2 (with FMA, BMI1 and BMI2).
-#define FK_SIMD_TABLE(ns, name)                                                                  \
-  constinit const ::fk::CpuDispatchTable<::ns::sig::name> ns::name {                             \
-    {                                                                                            \
-      ::fk::simd::base::name, ::fk::simd::sse3::name, ::fk::simd::ssse3::name,                   \
-          ::fk::simd::ssse3::name, ::fk::simd::sse41::name, ::fk::simd::avx::name,               \
-          ::fk::simd::avx2::name                                                                 \
-    }                                                                                            \
-  }
-
 // Declares kernel ns-free name with signature ret params in every target
 // namespace, without a table: for a kernel that only other kernels of its
 // own build call, by its plain name. The signature is kept as ns::sig::name.
@@ -96,6 +68,26 @@ struct CpuDispatchTable<R(Args...)> {
   namespace fk::simd::sse41 { ::ns::sig::name name; }                  \
   namespace fk::simd::avx { ::ns::sig::name name; }                    \
   namespace fk::simd::avx2 { ::ns::sig::name name; }
+
+// Declares operation ns::name with signature ret params: its table, and the
+// kernel ns-free in every target namespace. The signature is kept as
+// ns::sig::name.
+#define FK_OPERATION(ns, name, ret, params)                            \
+  FK_KERNEL(ns, name, ret, params)                                     \
+  namespace ns {                                                       \
+  extern const ::fk::CpuDispatchTable<sig::name> name;                 \
+  }
+
+// The usual table: level 0 the base build, 1 SSE3, 2 and 3 the SSSE3 build,
+// 4 SSE4.1, 5 AVX, 6 AVX2 (with FMA, BMI1 and BMI2).
+#define FK_SIMD_TABLE(ns, name)                                                                  \
+  constinit const ::fk::CpuDispatchTable<::ns::sig::name> ns::name {                             \
+    {                                                                                            \
+      ::fk::simd::base::name, ::fk::simd::sse3::name, ::fk::simd::ssse3::name,                   \
+          ::fk::simd::ssse3::name, ::fk::simd::sse41::name, ::fk::simd::avx::name,               \
+          ::fk::simd::avx2::name                                                                 \
+    }                                                                                            \
+  }
 
 // A table written out, one entry per level 0..6.
 #define FK_TABLE(ns, name, e0, e1, e2, e3, e4, e5, e6) \
