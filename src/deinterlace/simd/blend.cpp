@@ -149,7 +149,27 @@ void CopyLastRow(const BlendFrame& f) {
     ippsCopy_8u(f.Src(f.cur, f.height - 1), f.Dst(f.height - 1), f.width);
 }
 
-#if FK_SIMD_LEVEL != FK_TARGET_BASE
+#if FK_SIMD_LEVEL == FK_TARGET_BASE
+// The rebuilt rows of the baseline, byte by byte.
+void Rebuild(const BlendFrame& f, const State& state) {
+  const uint16_t* w = state.pTable;
+  const int32_t lower = state.lowerBound, upper = state.upperBound;
+  ForEachRebuiltRow(f, [&](const BlendRows& k) {
+    for (int32_t x = 1; x <= f.width - 2; ++x) {
+      const int32_t m = Motion(k, x);
+      const int32_t median = MedianAt(k, x);
+      if (m < lower) {
+        k.dst[x] = uint8_t(median);
+        continue;
+      }
+      const int32_t spatial = SpatialAt(k.above, k.below, x);
+      k.dst[x] = m > upper ? uint8_t(spatial) : TableBlend(w, m, median, spatial);
+    }
+    BlendRowEnds(k, f.width, f.keepOdd, w);
+  });
+}
+
+#else
 // ---- vectors ----------------------------------------------------------------------
 
 template <typename V>
@@ -293,57 +313,24 @@ void NarrowRow(const BlendRows& k, int32_t width, const uint16_t* w) {
   for (int32_t x = 1; x <= width - 2; ++x)
     k.dst[x] = TableBlend(w, Motion(k, x), MedianAt(k, x), SpatialAt(k.above, k.below, x));
 }
-#endif  // FK_SIMD_LEVEL != FK_TARGET_BASE
-
-}  // namespace
-
-#if FK_SIMD_LEVEL == FK_TARGET_BASE
-IppStatus ippiDeinterlaceBlend_8u_C1(const uint8_t** pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
-                                     IppiSize roi, int32_t refParity, int32_t keepOddRows,
-                                     int32_t copyKeptRows, const State* pState) {
-  if (const IppStatus s = BlendChecks(pSrc, pDst, pState, roi); s != ippStsNoErr) return s;
-  const BlendFrame f = MakeFrame(pSrc, srcStep, pDst, dstStep, roi, refParity, keepOddRows);
-  CopyKeptRows(f, copyKeptRows != 0);
-  const uint16_t* w = pState->pTable;
-  const int32_t lower = pState->lowerBound, upper = pState->upperBound;
-  ForEachRebuiltRow(f, [&](const BlendRows& k) {
-    for (int32_t x = 1; x <= f.width - 2; ++x) {
-      const int32_t m = Motion(k, x);
-      const int32_t median = MedianAt(k, x);
-      if (m < lower) {
-        k.dst[x] = uint8_t(median);
-        continue;
-      }
-      const int32_t spatial = SpatialAt(k.above, k.below, x);
-      k.dst[x] = m > upper ? uint8_t(spatial) : TableBlend(w, m, median, spatial);
-    }
-    BlendRowEnds(k, f.width, f.keepOdd, w);
-  });
-  CopyLastRow(f);
-  return ippStsNoErr;
-}
-
-#else
-IppStatus ippiDeinterlaceBlend_8u_C1(const uint8_t** pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
-                                     IppiSize roi, int32_t refParity, int32_t keepOddRows,
-                                     int32_t copyKeptRows, const State* pState) {
-  if (const IppStatus s = BlendChecks(pSrc, pDst, pState, roi); s != ippStsNoErr) return s;
-  const BlendFrame f = MakeFrame(pSrc, srcStep, pDst, dstStep, roi, refParity, keepOddRows);
-  CopyKeptRows(f, copyKeptRows != 0);
+// The rebuilt rows of the vector variant: a whole-field shortcut, or rows
+// byte by byte or in groups.
+void Rebuild(const BlendFrame& f, const State& state) {
   const int32_t rows = f.RebuiltCount(), first = f.FirstRebuilt();
+  if (rows == 0) return;
   const int32_t fieldSrcStep = fk::EveryOtherRowStep(f.srcStep),
                 fieldDstStep = fk::EveryOtherRowStep(f.dstStep);
-  if (rows > 0 && pState->upperBound < 0) {
+  if (state.upperBound < 0) {
     // Everything spatial: one pass over the kept field.
     ippiDeinterlaceEdgeDetect_8u_C1R(f.Src(f.cur, f.keepOdd ? 3 : 0), fieldSrcStep, f.Dst(first),
                                      fieldDstStep, IppiSize{f.width, rows}, f.keepOdd ? 0 : 1, 0);
-  } else if (rows > 0 && pState->lowerBound > 255) {
+  } else if (state.lowerBound > 255) {
     // Everything the median.
     const uint8_t* const three[3] = {f.Src(f.cur, first - 1), f.Src(f.cur, first), f.Src(f.cur, first + 1)};
     BlendMedianOfThree(three, fieldSrcStep, f.Dst(first), fieldDstStep, IppiSize{f.width, rows});
-  } else if (rows > 0) {
-    const uint16_t* w = pState->pTable;
-    const RowParams params{MakeGroupParams<V128>(*pState), MakeGroupParams<VWide>(*pState)};
+  } else {
+    const uint16_t* w = state.pTable;
+    const RowParams params{MakeGroupParams<V128>(state), MakeGroupParams<VWide>(state)};
     ForEachRebuiltRow(f, [&](const BlendRows& k) {
       if (f.width <= 17)
         NarrowRow(k, f.width, w);
@@ -352,10 +339,25 @@ IppStatus ippiDeinterlaceBlend_8u_C1(const uint8_t** pSrc, int32_t srcStep, uint
       BlendRowEnds(k, f.width, f.keepOdd, w);
     });
   }
+}
+#endif  // FK_SIMD_LEVEL == FK_TARGET_BASE
+
+}  // namespace
+
+// Every variant: the checks, the kept rows and row 0, the rebuilt rows of its
+// own (Rebuild above), the last row.
+IppStatus ippiDeinterlaceBlend_8u_C1(const uint8_t** pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                     IppiSize roi, int32_t refParity, int32_t keepOddRows,
+                                     int32_t copyKeptRows, const State* pState) {
+  if (const IppStatus s = BlendChecks(pSrc, pDst, pState, roi); s != ippStsNoErr) return s;
+  const BlendFrame f = MakeFrame(pSrc, srcStep, pDst, dstStep, roi, refParity, keepOddRows);
+  CopyKeptRows(f, copyKeptRows != 0);
+  Rebuild(f, *pState);
   CopyLastRow(f);
   return ippStsNoErr;
 }
 
+#if FK_SIMD_LEVEL != FK_TARGET_BASE
 IppStatus ippiDeinterlaceEdgeDetect_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
                                            int32_t dstStep, IppiSize roiSize, int32_t fieldNum,
                                            int32_t bCopyBorder) {
@@ -400,6 +402,6 @@ IppStatus BlendMedianOfThree(const uint8_t* const pSrc[3], int32_t srcStep, uint
       fk::Rows{pDst, dstStep});
   return ippStsNoErr;
 }
-#endif  // FK_SIMD_LEVEL == FK_TARGET_BASE
+#endif  // FK_SIMD_LEVEL != FK_TARGET_BASE
 
 }  // namespace FK_SIMD_NS

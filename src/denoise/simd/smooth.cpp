@@ -1,7 +1,8 @@
-// Edge-preserving smoothing, compiled once per target. The generic body
-// (the base build) does every step itself; the vector bodies share the
-// checks, the blurred plane, its extension and the far-border edges with it
-// and build the edge map and the masked mean with vector code.
+// Edge-preserving smoothing, compiled once per target. Every body makes the
+// checks, the blurred plane, its extension and the far-border edges alike;
+// the generic body (the base build) builds the edge map and the masked mean
+// position by position, the vector bodies (every other build) with vector
+// code.
 #include <algorithm>
 #include <cstring>
 
@@ -178,7 +179,23 @@ void ForEachEdgeRow(const Layout& g, RowFn&& row) {
                  fk::Rows{g.InE(g.xA2, g.yA2), g.planeStep});
 }
 
-#if FK_SIMD_LEVEL != FK_TARGET_BASE
+#if FK_SIMD_LEVEL == FK_TARGET_BASE
+// The generic body's edge map, position by position.
+void DenoiseSmoothEdgeMap(const Layout& g) {
+  ForEachEdgeRow(g, [&](const uint8_t* l0, const uint8_t* l1, uint8_t* e) {
+    for (int32_t i = 0; i < g.xB2 - g.xA2; ++i) e[i] = EdgeAt(l0, l1, i, g.threshold);
+  });
+}
+
+// The generic body's border copies and masked mean. Without a blurred plane
+// (an image narrower than 3) no position is left.
+void DenoiseSmoothMaskedMean(const Layout& g) {
+  BorderCopies(g);
+  if (g.Blurred())
+    ForEachMeanRow(g, [&](const MeanRows& k) { MaskedMeanPlain(k, g.ColFirst(), g.ColLast() + 1); });
+}
+
+#else
 // ---- vector edge map --------------------------------------------------------
 
 // Edges of a group for a threshold tm1 + 1 in 1..255.
@@ -295,34 +312,13 @@ void DenoiseSmoothMaskedMean(const Layout& g) {
       MaskedMeanPlain(k, x0, x1);
   });
 }
-#endif  // FK_SIMD_LEVEL != FK_TARGET_BASE
+#endif  // FK_SIMD_LEVEL == FK_TARGET_BASE
 
 }  // namespace
 
-#if FK_SIMD_LEVEL == FK_TARGET_BASE
-// The generic body.
-IppStatus ippiFilterDenoiseSmooth_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
-                                         IppiSize srcSize, IppiRect roi, int32_t threshold,
-                                         uint8_t* pBuffer) {
-  Layout g;
-  const IppStatus status = Check(pSrc, srcStep, pDst, dstStep, srcSize, roi, threshold, pBuffer, &g);
-  if (status != ippStsNoErr) return status;
-  if (g.Blurred()) {
-    BlurAndExtend(g);
-    ForEachEdgeRow(g, [&](const uint8_t* l0, const uint8_t* l1, uint8_t* e) {
-      for (int32_t i = 0; i < g.xB2 - g.xA2; ++i) e[i] = EdgeAt(l0, l1, i, threshold);
-    });
-    FarBorderEdges(g);
-  }
-  BorderCopies(g);
-  // Without a blurred plane (an image narrower than 3) no position is left.
-  if (g.Blurred())
-    ForEachMeanRow(g, [&](const MeanRows& k) { MaskedMeanPlain(k, g.ColFirst(), g.ColLast() + 1); });
-  return ippStsNoErr;
-}
-
-#else
-// A vector body: the shared steps, then the edge map and the masked mean.
+// Every body: the checks, the blurred plane and its extension, the edge map
+// (its own), the far-border edges, and the border copies and masked mean
+// (its own).
 IppStatus ippiFilterDenoiseSmooth_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                          IppiSize srcSize, IppiRect roi, int32_t threshold,
                                          uint8_t* pBuffer) {
@@ -337,6 +333,5 @@ IppStatus ippiFilterDenoiseSmooth_8u_C1R(const uint8_t* pSrc, int32_t srcStep, u
   DenoiseSmoothMaskedMean(g);
   return ippStsNoErr;
 }
-#endif
 
 }  // namespace FK_SIMD_NS

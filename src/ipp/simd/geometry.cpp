@@ -216,8 +216,8 @@ void Filtered(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, co
 }
 
 template <int32_t C>
-[[gnu::noinline]] void NearestRow(const Ipp8u* __restrict row, const int32_t* __restrict index, int32_t n,
-                                  Ipp8u* __restrict out, int32_t wideEnd) {
+[[gnu::noinline]] void NearestRow(const Ipp8u* __restrict row, const int32_t* __restrict index,
+                                  int32_t n, Ipp8u* __restrict out, int32_t wideEnd) {
   int32_t i = 0;
   if constexpr (C == 4) {
     for (; i + 3 < n; i += 4) {
@@ -258,27 +258,22 @@ void Nearest(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, con
     } else {
       const Ipp8u* row = Row(src, srcStep, p.y.index[i]);
       switch (p.channels) {
-        case 1:
-          NearestRow<1>(row, p.x.index, n, out, 0);
-          break;
-        case 3:
-          NearestRow<3>(row, p.x.index, n, out, wideEnd);
-          break;
-        default:
-          NearestRow<4>(row, p.x.index, n, out, 0);
-          break;
+        case 1: NearestRow<1>(row, p.x.index, n, out, 0); break;
+        case 3: NearestRow<3>(row, p.x.index, n, out, wideEnd); break;
+        default: NearestRow<4>(row, p.x.index, n, out, 0); break;
       }
     }
     previous = out;
   }
 }
 
-IppStatus ResizeSqrPixel(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi, Ipp8u* dst,
-                         int32_t dstStep, IppiRect dstRoi, double xFactor, double yFactor, double xShift,
-                         double yShift, int32_t interpolation, Ipp8u* buffer, int32_t channels) {
+IppStatus ResizeSqrPixel(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
+                         Ipp8u* dst, int32_t dstStep, IppiRect dstRoi, double xFactor,
+                         double yFactor, double xShift, double yShift, int32_t interpolation,
+                         Ipp8u* buffer, int32_t channels) {
   Plan p;
-  const IppStatus status = PrepareResize(src, srcSize, srcRoi, dst, dstRoi, xFactor, yFactor, xShift, yShift,
-                                         interpolation, buffer, channels, &p);
+  const IppStatus status = PrepareResize(src, srcSize, srcRoi, dst, dstRoi, xFactor, yFactor,
+                                         xShift, yShift, interpolation, buffer, channels, &p);
   if (status != ippStsNoErr || p.x.begin == p.x.end) return status;
   if (p.nearest)
     Nearest(src, srcStep, dst, dstStep, p);
@@ -290,8 +285,9 @@ IppStatus ResizeSqrPixel(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, Ip
 // ---- rotation -------------------------------------------------------------
 
 template <int32_t C>
-void RotateRows(const Ipp8u* src, int32_t srcStep, IppiRect s, Ipp8u* dst, int32_t dstStep, IppiRect d,
-                double sinA, double cosA, double xShift, double yShift, int32_t interpolation) {
+void RotateRows(const Ipp8u* src, int32_t srcStep, IppiRect s, Ipp8u* dst, int32_t dstStep,
+                IppiRect d, double sinA, double cosA, double xShift, double yShift,
+                int32_t interpolation) {
   const double x0 = s.x, x1 = double(s.x) + s.width, y0 = s.y, y1 = double(s.y) + s.height;
   const int32_t xl = s.x, xh = s.x + s.width - 1, yl = s.y, yh = s.y + s.height - 1;
   for (int32_t Y = d.y; Y < d.y + d.height; ++Y) {
@@ -353,10 +349,11 @@ IppStatus Rotate(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect s
                  int32_t dstStep, IppiRect dstRoi, double angle, double xShift, double yShift,
                  int32_t interpolation) {
   if (AnyNull(src, dst)) return ippStsNullPtrErr;
-  if (EmptySize(srcSize) || srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 || dstRoi.height < 1 ||
-      srcRoi.x < 0 || srcRoi.y < 0 || dstRoi.x < 0 || dstRoi.y < 0)
+  if (EmptySize(srcSize) || srcRoi.width < 1 || srcRoi.height < 1 || dstRoi.width < 1 ||
+      dstRoi.height < 1 || srcRoi.x < 0 || srcRoi.y < 0 || dstRoi.x < 0 || dstRoi.y < 0)
     return ippStsSizeErr;
-  if (!std::isfinite(angle) || !std::isfinite(xShift) || !std::isfinite(yShift)) return ippStsAngleErr;
+  if (!std::isfinite(angle) || !std::isfinite(xShift) || !std::isfinite(yShift))
+    return ippStsAngleErr;
   if (interpolation != ippNearest && interpolation != ippLinear && interpolation != ippCubic)
     return ippStsInterpolationErr;
   IppiRect s;
@@ -371,28 +368,28 @@ IppStatus Rotate(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect s
 
 }  // namespace
 
-IppStatus ippiResizeSqrPixel_8u_C3R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
-                                    Ipp8u* dst, int32_t dstStep, IppiRect dstRoi, double xFactor,
-                                    double yFactor, double xShift, double yShift, int32_t interpolation,
-                                    Ipp8u* buffer) {
-  return ResizeSqrPixel(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, xFactor, yFactor, xShift, yShift,
-                        interpolation, buffer, 3);
+IppStatus ippiResizeSqrPixel_8u_C3R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep,
+                                    IppiRect srcRoi, Ipp8u* dst, int32_t dstStep, IppiRect dstRoi,
+                                    double xFactor, double yFactor, double xShift, double yShift,
+                                    int32_t interpolation, Ipp8u* buffer) {
+  return ResizeSqrPixel(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, xFactor, yFactor,
+                        xShift, yShift, interpolation, buffer, 3);
 }
 
-IppStatus ippiResizeSqrPixel_8u_C4R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
-                                    Ipp8u* dst, int32_t dstStep, IppiRect dstRoi, double xFactor,
-                                    double yFactor, double xShift, double yShift, int32_t interpolation,
-                                    Ipp8u* buffer) {
-  return ResizeSqrPixel(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, xFactor, yFactor, xShift, yShift,
-                        interpolation, buffer, 4);
+IppStatus ippiResizeSqrPixel_8u_C4R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep,
+                                    IppiRect srcRoi, Ipp8u* dst, int32_t dstStep, IppiRect dstRoi,
+                                    double xFactor, double yFactor, double xShift, double yShift,
+                                    int32_t interpolation, Ipp8u* buffer) {
+  return ResizeSqrPixel(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, xFactor, yFactor,
+                        xShift, yShift, interpolation, buffer, 4);
 }
 
-IppStatus ippiResizeYUV422_8u_C2R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
-                                  Ipp8u* dst, int32_t dstStep, IppiSize dstSize, double xFactor,
-                                  double yFactor, int32_t interpolation) {
+IppStatus ippiResizeYUV422_8u_C2R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep,
+                                  IppiRect srcRoi, Ipp8u* dst, int32_t dstStep, IppiSize dstSize,
+                                  double xFactor, double yFactor, int32_t interpolation) {
   if (AnyNull(src, dst)) return ippStsNullPtrErr;
-  if (EmptySize(srcSize) || EmptySize(dstSize) || srcRoi.width < 2 || srcRoi.height < 1 || srcRoi.x < 0 ||
-      srcRoi.y < 0 || (srcRoi.width & 1) != 0 || (dstSize.width & 1) != 0)
+  if (EmptySize(srcSize) || EmptySize(dstSize) || srcRoi.width < 2 || srcRoi.height < 1 ||
+      srcRoi.x < 0 || srcRoi.y < 0 || (srcRoi.width & 1) != 0 || (dstSize.width & 1) != 0)
     return ippStsSizeErr;
   if (!std::isfinite(xFactor) || !std::isfinite(yFactor) || !(xFactor > 0) || !(yFactor > 0))
     return ippStsResizeFactorErr;
@@ -424,16 +421,18 @@ IppStatus ippiResizeYUV422_8u_C2R(const Ipp8u* src, IppiSize srcSize, int32_t sr
   return ippStsNoErr;
 }
 
-IppStatus ippiRotate_8u_C3R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi, Ipp8u* dst,
-                            int32_t dstStep, IppiRect dstRoi, double angle, double xShift, double yShift,
-                            int32_t interpolation) {
-  return Rotate<3>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, angle, xShift, yShift, interpolation);
+IppStatus ippiRotate_8u_C3R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
+                            Ipp8u* dst, int32_t dstStep, IppiRect dstRoi, double angle,
+                            double xShift, double yShift, int32_t interpolation) {
+  return Rotate<3>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, angle, xShift, yShift,
+                   interpolation);
 }
 
-IppStatus ippiRotate_8u_C4R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi, Ipp8u* dst,
-                            int32_t dstStep, IppiRect dstRoi, double angle, double xShift, double yShift,
-                            int32_t interpolation) {
-  return Rotate<4>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, angle, xShift, yShift, interpolation);
+IppStatus ippiRotate_8u_C4R(const Ipp8u* src, IppiSize srcSize, int32_t srcStep, IppiRect srcRoi,
+                            Ipp8u* dst, int32_t dstStep, IppiRect dstRoi, double angle,
+                            double xShift, double yShift, int32_t interpolation) {
+  return Rotate<4>(src, srcSize, srcStep, srcRoi, dst, dstStep, dstRoi, angle, xShift, yShift,
+                   interpolation);
 }
 
 }  // namespace FK_SIMD_NS
