@@ -111,13 +111,20 @@ void HorizontalBlocks(const Ipp8u* row, int16_t* out, const Axis& x, int32_t i0,
   }
 }
 
-// The outputs [0, vectorEnd) in vector blocks with the portable rule for
-// their tail, then the rest by the portable rule.
+// The outputs [0, vectorEnd) in vector blocks, the widest registers first
+// and then, for their tail, 128-bit ones with the portable rule for theirs;
+// then the rest by the portable rule. Most rows stop a few outputs short of
+// the widest block.
 template <int32_t C>
 void Horizontal(const Ipp8u* row, int16_t* out, const Axis& x, int32_t vectorEnd) {
   const auto portable = [&](int32_t i0, int32_t i1) { HorizontalPortable<C>(row, out, x, i0, i1); };
+  const auto narrow = [&](int32_t i0, int32_t i1) {
+    fk::RowWithScalarTail<2>(
+        i1 - i0, [&](int32_t a, int32_t b) { HorizontalBlocks<V128, C>(row, out, x, i0 + a, i0 + b); },
+        [&](int32_t a, int32_t b) { portable(i0 + a, i0 + b); });
+  };
   fk::RowWithScalarTail<2 * kWideLanes>(
-      vectorEnd, [&](int32_t i0, int32_t i1) { HorizontalBlocks<VWide, C>(row, out, x, i0, i1); }, portable);
+      vectorEnd, [&](int32_t i0, int32_t i1) { HorizontalBlocks<VWide, C>(row, out, x, i0, i1); }, narrow);
   portable(vectorEnd, x.end - x.begin);
 }
 
