@@ -103,7 +103,7 @@ inline void FetchLines(const Ipp8u* p, int32_t bytes) {
 // The colour bytes of `from` with the alpha bytes of `into`, four-byte
 // pixels; with every byte moved, `from`.
 template <int Bytes, int Moved, typename V>
-inline V Moved4(V from, V into) {
+inline V MovedBytes(V from, V into) {
   if constexpr (Bytes == Moved)
     return from;
   else
@@ -121,8 +121,8 @@ void ReverseAc4Blocks(Ipp8u* row, int32_t width, int32_t x0, int32_t x1, const I
     FetchLines(next + 4 * int64_t(i), int32_t(sizeof(V)));
     FetchLines(ahead + 4 * int64_t(i), int32_t(sizeof(V)));
     const V a = Load(left, V{}), b = Load(right, V{});
-    Store(left, Moved4<4, 3>(Reverse32(b), a));
-    Store(right, Moved4<4, 3>(Reverse32(a), b));
+    Store(left, MovedBytes<4, 3>(Reverse32(b), a));
+    Store(right, MovedBytes<4, 3>(Reverse32(a), b));
   }
 }
 
@@ -208,7 +208,7 @@ void ReverseAc4IntoBlocks(const Ipp8u* src, Ipp8u* dst, int32_t width, int32_t x
   for (int32_t i = x0; i < x1; i += kPixels) {
     Ipp8u* d = dst + 4 * int64_t(i);
     FetchLines(nextSrc + 4 * int64_t(i), int32_t(sizeof(V)));
-    Store(d, Moved4<4, 3>(Reverse32(Load(src + 4 * int64_t(width - kPixels - i), V{})), Load(d, V{})));
+    Store(d, MovedBytes<4, 3>(Reverse32(Load(src + 4 * int64_t(width - kPixels - i), V{})), Load(d, V{})));
   }
 }
 
@@ -230,9 +230,9 @@ void SwapBlocks(Ipp8u* a, Ipp8u* b, int32_t x0, int32_t x1, const Ipp8u* nextB) 
     // Each row's line is stored whole, in address order, before the other
     // row's: the stores interleaved, as the compiler would otherwise
     // schedule them, run a tenth slower.
-    for (int32_t r = 0; r < kRegs; ++r) Store(a + o + r * k, Moved4<Bytes, Moved>(y[r], x[r]));
+    for (int32_t r = 0; r < kRegs; ++r) Store(a + o + r * k, MovedBytes<Bytes, Moved>(y[r], x[r]));
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    for (int32_t r = 0; r < kRegs; ++r) Store(b + o + r * k, Moved4<Bytes, Moved>(x[r], y[r]));
+    for (int32_t r = 0; r < kRegs; ++r) Store(b + o + r * k, MovedBytes<Bytes, Moved>(x[r], y[r]));
   }
 }
 
@@ -242,7 +242,7 @@ void CopyBlocks(const Ipp8u* s, Ipp8u* d, int32_t x0, int32_t x1, const Ipp8u* n
   for (int64_t o = int64_t(x0) * Bytes; o < int64_t(x1) * Bytes; o += 64) {
     Prefetch(nextDst + o);
     for (int32_t r = 0; r < 64; r += k)
-      Store(d + o + r, Moved4<Bytes, Moved>(Load(s + o + r, V{}), Load(d + o + r, V{})));
+      Store(d + o + r, MovedBytes<Bytes, Moved>(Load(s + o + r, V{}), Load(d + o + r, V{})));
   }
 }
 
