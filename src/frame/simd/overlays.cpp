@@ -249,7 +249,17 @@ void DrawRGB24TraspChangeSimd(uint8_t* frame, int32_t width, int32_t height, int
         RowWithScalarTail<kBlock>(
             width,
             [&](int32_t x0, int32_t x1) {
-              for (int32_t i = 4 * x0; i < 4 * x1; i += 16) Store(p + i, SubsU8(Load(p + i, V128{}), sub));
+              // A block's four registers a step: a loop of one runs at
+              // half speed where it straddles a fetch line.
+              for (int32_t x = x0; x < x1; x += kBlock) {
+                uint8_t* q = p + 4 * x;
+                const V128 a = Load(q, V128{}), b = Load(q + 16, V128{}), c = Load(q + 32, V128{}),
+                           d = Load(q + 48, V128{});
+                Store(q, SubsU8(a, sub));
+                Store(q + 16, SubsU8(b, sub));
+                Store(q + 32, SubsU8(c, sub));
+                Store(q + 48, SubsU8(d, sub));
+              }
             },
             [&](int32_t x0, int32_t x1) { LowerAlphaPixels(p, x0, x1, amount); });
       },
