@@ -30,9 +30,11 @@ inline void Decode422Pixel(int32_t y, int32_t u, int32_t v, Ipp8u* __restrict ou
 // that a 16-bit multiply-add handles exactly:
 //   76284 = 65536 + 10748, 132186 = 2*65536 + 1114,
 //   -53281 = -65536 + 12255, 104595 = 2*65536 - 26477,
-// and (a*65536 + b) >> 16 = a + (b >> 16) for the arithmetic shift.
-using V = VWide;
-constexpr int kLanes = kWideLanes;
+// and (a*65536 + b) >> 16 = a + (b >> 16) for the arithmetic shift. The
+// blocks are written once over the register type V, of kLanes<V> 128-bit
+// lanes.
+template <typename V>
+constexpr int kLanes = int(sizeof(V) / 16);
 
 // Stores 8 blue, green and red bytes (low halves of b, g, r) as 24 bytes of
 // blue-green-red pixels.
@@ -47,12 +49,14 @@ inline void StoreBgr8(V128 b, V128 g, V128 r, Ipp8u* d) {
 }
 
 // Stores lane i of the packed bytes b, g, r as the 8 pixels at d + 24*i.
+template <typename V>
 inline void StoreBgrLanes(V b, V g, V r, Ipp8u* d) {
-  for (int i = 0; i < kLanes; ++i) StoreBgr8(Lane(b, i), Lane(g, i), Lane(r, i), d + 24 * i);
+  for (int i = 0; i < kLanes<V>; ++i) StoreBgr8(Lane(b, i), Lane(g, i), Lane(r, i), d + 24 * i);
 }
 
 // (madd of the 16-bit pairs (x, y) with coeffs + k) >> 16, packed back to
 // 16 bits (the values are small).
+template <typename V>
 inline V MaddShift(V x, V y, V coeffs, V k) {
   const V lo = Srai32<16>(Add32(Madd16(UnpackLo16(x, y), coeffs), k));
   const V hi = Srai32<16>(Add32(Madd16(UnpackHi16(x, y), coeffs), k));
@@ -60,6 +64,7 @@ inline V MaddShift(V x, V y, V coeffs, V k) {
 }
 
 // Packed blue, green and red bytes of 8 pixels a lane from their 16-bit Y, u, v.
+template <typename V>
 inline void DecodeYuv(V y, V u, V v, V& b, V& g, V& r) {
   const V k = Splat32(V{}, -1187776), zero = Zero(V{});
   const V tb = MaddShift(y, u, Pair16(V{}, 10748, 1114), k);
@@ -76,11 +81,12 @@ inline void DecodeYuv(V y, V u, V v, V& b, V& g, V& r) {
 }
 
 // Pixels [x0, x1), 8 (16 YUY2 bytes) a lane per step.
+template <typename V>
 void Decode422Blocks(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t x0, int32_t x1) {
   static constexpr int8_t kU[16] = {0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13};
   static constexpr int8_t kV[16] = {2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15};
   const V mask = Splat16(V{}, 0x00FF), c128 = Splat16(V{}, 128), pu = Pattern(V{}, kU), pv = Pattern(V{}, kV);
-  for (int32_t x = x0; x < x1; x += 8 * kLanes) {
+  for (int32_t x = x0; x < x1; x += 8 * kLanes<V>) {
     const V in = Load(s + 2 * x, V{});
     const V uv = Sub16(Srli16<8>(in), c128);  // u0 v0 u1 v1 ...
     V b, g, r;
@@ -111,6 +117,7 @@ inline int32_t Luma422(int32_t b, int32_t g, int32_t r) {
 #if defined(__SSSE3__)
 // Loads 8 blue-green-red pixels (24 bytes, nothing beyond) a lane, pixels
 // 8i..8i+7 in lane i, as three vectors of 16-bit samples.
+template <typename V>
 inline void LoadBgr(const Ipp8u* p, V& b, V& g, V& r) {
   static constexpr int8_t kB0[16] = {0, -1, 3, -1, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   static constexpr int8_t kB1[16] = {-1, -1, -1, -1, -1, -1, 1, -1, 4, -1, 7, -1, 10, -1, 13, -1};
@@ -127,6 +134,7 @@ inline void LoadBgr(const Ipp8u* p, V& b, V& g, V& r) {
 
 // (kb*b + 33030*g + kr*r + 1081344) >> 16 as 16-bit lanes; 33030 = 2*16515
 // is applied to 2g so that every factor fits in 16 bits.
+template <typename V>
 inline V Luma(V b, V g, V r, int16_t kb, int16_t kr) {
   const V g2 = Add16(g, g), zero = Zero(V{}), k = Splat32(V{}, 1081344);
   const V cbg = Pair16(V{}, kb, 16515), cr = Pair16(V{}, kr, 0);
@@ -137,16 +145,17 @@ inline V Luma(V b, V g, V r, int16_t kb, int16_t kr) {
 
 // ((k0*x + k1*y + k2*z + k) >> Shift) & 255 for 32-bit lanes holding values
 // below 32768.
-template <int Shift>
+template <int Shift, typename V>
 inline V Chroma(V x, V y, V z, int16_t k0, int16_t k1, int16_t k2, int32_t k) {
   const V xy = Or(x, Slli32<16>(y));
   const V v = Add32(Add32(Madd16(xy, Pair16(V{}, k0, k1)), Madd16(z, Pair16(V{}, k2, 0))), Splat32(V{}, k));
   return And(Srai32<Shift>(v), Splat32(V{}, 255));
 }
 
+template <typename V>
 void Encode422Blocks(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t x0, int32_t x1) {
   const V ones = Splat16(V{}, 1);
-  for (int32_t x = x0; x < x1; x += 8 * kLanes) {
+  for (int32_t x = x0; x < x1; x += 8 * kLanes<V>) {
     V b, g, r;
     LoadBgr(s + 3 * x, b, g, r);
     const V y = Luma(b, g, r, 6423, 16843);
@@ -193,37 +202,41 @@ inline void Decode420Pixel(int32_t y, int32_t c1, int32_t c2, Ipp8u* __restrict 
 // Vector 4:2:0 decoding, 16 pixels of two rows a lane per step, with the
 // products split as above: 74711 = 65536 + 9175, -38076 = -65536 + 27460,
 // 133169 = 2*65536 + 2097. The chroma terms are shared by both rows.
+template <typename V>
 struct ChromaTerms {
   V c1, c2, tb, tg, tr;
 };
 
-inline ChromaTerms Chroma420(V c1, V c2) {
+template <typename V>
+inline ChromaTerms<V> Chroma420(V c1, V c2) {
   const V zero = Zero(V{}), half = Splat32(V{}, 32768);
-  return ChromaTerms{c1, c2, MaddShift(c2, zero, Pair16(V{}, 9175, 0), half),
-                     MaddShift(c2, c1, Pair16(V{}, 27460, -25821), zero),
-                     MaddShift(c1, zero, Pair16(V{}, 2097, 0), half)};
+  return ChromaTerms<V>{c1, c2, MaddShift(c2, zero, Pair16(V{}, 9175, 0), half),
+                        MaddShift(c2, c1, Pair16(V{}, 27460, -25821), zero),
+                        MaddShift(c1, zero, Pair16(V{}, 2097, 0), half)};
 }
 
 // 8 pixels a lane: lane i to d + 48*i (the lanes hold pixels 16 apart).
-inline void Decode420Pixels(V y, const ChromaTerms& t, Ipp8u* d) {
+template <typename V>
+inline void Decode420Pixels(V y, const ChromaTerms<V>& t, Ipp8u* d) {
   const V b = Add16(Add16(y, t.c2), t.tb);
   const V g = Add16(Sub16(y, t.c2), t.tg);
   const V r = Add16(Add16(y, Add16(t.c1, t.c1)), t.tr);
   const V pb = PackUs16(b, b), pg = PackUs16(g, g), pr = PackUs16(r, r);
-  for (int i = 0; i < kLanes; ++i) StoreBgr8(Lane(pb, i), Lane(pg, i), Lane(pr, i), d + 48 * i);
+  for (int i = 0; i < kLanes<V>; ++i) StoreBgr8(Lane(pb, i), Lane(pg, i), Lane(pr, i), d + 48 * i);
 }
 
 // 2x2 blocks [i0, i1).
+template <typename V>
 void Decode420Blocks(const Ipp8u* __restrict y0, const Ipp8u* __restrict y1, const Ipp8u* __restrict p1,
                      const Ipp8u* __restrict p2, Ipp8u* __restrict d0, Ipp8u* __restrict d1, int32_t i0,
                      int32_t i1) {
   const V zero = Zero(V{}), c128 = Splat16(V{}, 128);
-  for (int32_t i = i0; i < i1; i += 8 * kLanes) {
+  for (int32_t i = i0; i < i1; i += 8 * kLanes<V>) {
     // Lane j holds the chroma of blocks i+8j..i+8j+7 and the luma of pixels 16j..16j+15.
     const V c1 = Sub16(UnpackLo8(LoadLanes64(p1 + i, p1 + i + 8, V{}), zero), c128);
     const V c2 = Sub16(UnpackLo8(LoadLanes64(p2 + i, p2 + i + 8, V{}), zero), c128);
-    const ChromaTerms lo = Chroma420(UnpackLo16(c1, c1), UnpackLo16(c2, c2));
-    const ChromaTerms hi = Chroma420(UnpackHi16(c1, c1), UnpackHi16(c2, c2));
+    const ChromaTerms<V> lo = Chroma420(UnpackLo16(c1, c1), UnpackLo16(c2, c2));
+    const ChromaTerms<V> hi = Chroma420(UnpackHi16(c1, c1), UnpackHi16(c2, c2));
     const V a = Load(y0 + 2 * i, V{}), b = Load(y1 + 2 * i, V{});
     Decode420Pixels(UnpackLo8(a, zero), lo, d0 + 6 * i);
     Decode420Pixels(UnpackHi8(a, zero), hi, d0 + 6 * i + 24);
@@ -250,11 +263,12 @@ inline int32_t Luma420(int32_t byte0, int32_t byte1, int32_t byte2) {
 }
 
 #if defined(__SSSE3__)
+template <typename V>
 void Encode420Blocks(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1, Ipp8u* __restrict y0,
                      Ipp8u* __restrict y1, Ipp8u* __restrict p1, Ipp8u* __restrict p2, int32_t i0,
                      int32_t i1) {
   const V ones = Splat16(V{}, 1);
-  for (int32_t i = i0; i < i1; i += 4 * kLanes) {
+  for (int32_t i = i0; i < i1; i += 4 * kLanes<V>) {
     V b0, g0, r0, b1, g1, r1;
     LoadBgr(s0 + 6 * i, b0, g0, r0);
     LoadBgr(s1 + 6 * i, b1, g1, r1);
@@ -266,7 +280,7 @@ void Encode420Blocks(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1, Ipp
     const V c2 = Chroma<18>(sb, sg, sr, 28770, -24117, -4653, -33521664);
     const V c16 = Packs32(c1, c2);
     const V c8 = PackUs16(c16, c16);
-    for (int l = 0; l < kLanes; ++l) {
+    for (int l = 0; l < kLanes<V>; ++l) {
       StoreLow64(y0 + 2 * i + 8 * l, Lane(pa, l));
       StoreLow64(y1 + 2 * i + 8 * l, Lane(pb, l));
       const V128 c = Lane(c8, l);
@@ -306,25 +320,25 @@ fk::Rows<T> EveryOtherRow(T* p, int32_t step) {
 // pixel of an odd row follows its own rule).
 #if defined(__SSSE3__)
 void Decode422Row(const Ipp8u* s, Ipp8u* d, int32_t width) {
-  fk::RowWithScalarTail<8 * kLanes>(
-      width, [&](int32_t x0, int32_t x1) { Decode422Blocks(s, d, x0, x1); },
+  fk::RowWithScalarTail<8 * kWideLanes>(
+      width, [&](int32_t x0, int32_t x1) { Decode422Blocks<VWide>(s, d, x0, x1); },
       [&](int32_t x0, int32_t x1) { Decode422Portable(s, d, x0, x1); });
 }
 void Encode422Row(const Ipp8u* s, Ipp8u* d, int32_t width) {
-  fk::RowWithScalarTail<8 * kLanes>(
-      width, [&](int32_t x0, int32_t x1) { Encode422Blocks(s, d, x0, x1); },
+  fk::RowWithScalarTail<8 * kWideLanes>(
+      width, [&](int32_t x0, int32_t x1) { Encode422Blocks<VWide>(s, d, x0, x1); },
       [&](int32_t x0, int32_t x1) { Encode422Portable(s, d, x0, x1); });
 }
 void Decode420RowPair(const Ipp8u* y0, const Ipp8u* y1, const Ipp8u* p1, const Ipp8u* p2, Ipp8u* d0,
                       Ipp8u* d1, int32_t blocks) {
-  fk::RowWithScalarTail<8 * kLanes>(
-      blocks, [&](int32_t i0, int32_t i1) { Decode420Blocks(y0, y1, p1, p2, d0, d1, i0, i1); },
+  fk::RowWithScalarTail<8 * kWideLanes>(
+      blocks, [&](int32_t i0, int32_t i1) { Decode420Blocks<VWide>(y0, y1, p1, p2, d0, d1, i0, i1); },
       [&](int32_t i0, int32_t i1) { Decode420Portable(y0, y1, p1, p2, d0, d1, i0, i1); });
 }
 void Encode420RowPair(const Ipp8u* s0, const Ipp8u* s1, Ipp8u* y0, Ipp8u* y1, Ipp8u* p1, Ipp8u* p2,
                       int32_t blocks) {
-  fk::RowWithScalarTail<4 * kLanes>(
-      blocks, [&](int32_t i0, int32_t i1) { Encode420Blocks(s0, s1, y0, y1, p1, p2, i0, i1); },
+  fk::RowWithScalarTail<4 * kWideLanes>(
+      blocks, [&](int32_t i0, int32_t i1) { Encode420Blocks<VWide>(s0, s1, y0, y1, p1, p2, i0, i1); },
       [&](int32_t i0, int32_t i1) { Encode420Portable(s0, s1, y0, y1, p1, p2, i0, i1); });
 }
 #else
