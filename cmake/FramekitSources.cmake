@@ -1,5 +1,6 @@
-# Per-target flags of the vector variants. The base target is the plain
-# x86-64 (SSE2) build that defines the results.
+# Per-target flags of the kernels' builds. The base target is the x86-64
+# (SSE2) build that level 0 runs; every build compiles the same sources, and
+# each kernel's portable rows define its results.
 set(FK_SIMD_TARGETS base sse3 ssse3 sse41 avx avx2)
 # The lowest CpuLevel each build serves (FK_SIMD_LEVEL in its sources).
 set(FK_SIMD_LEVEL_base 0)

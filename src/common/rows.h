@@ -70,4 +70,16 @@ inline void ForEachRow(int32_t height, RowFn&& row, Rows<T>... planes) {
   for (int32_t y = 0; y < height; ++y) row(planes[y]...);
 }
 
+// The step between every other row of a plane, for kernels that take rows
+// in pairs or one field of a frame: twice the plane's step, in 32 bits (the
+// planes' rows lie less than 1 GiB apart).
+constexpr int32_t EveryOtherRowStep(int32_t step) { return int32_t(uint32_t(step) * 2u); }
+
+// The row after `row` in a plane whose last row is `last`, and `last` for
+// itself: the row that a kernel fetching ahead does next.
+template <typename T>
+constexpr T* NextRowOrLast(T* row, int32_t step, T* last) {
+  return row == last ? row : row + step;
+}
+
 }  // namespace fk

@@ -165,6 +165,72 @@ inline void LoadGroups4(const uint8_t* p, V128 (&g)[4]) {
 // bytes 16·lanes·k onwards).
 inline void GroupsToMemory4(V128 (&)[4]) {}
 
+// Unsigned byte averages (rounding halves up), minimum and maximum, and the
+// signed byte comparison.
+inline V128 AvgU8(V128 a, V128 b) { return _mm_avg_epu8(a, b); }
+inline V128 MinU8(V128 a, V128 b) { return _mm_min_epu8(a, b); }
+inline V128 MaxU8(V128 a, V128 b) { return _mm_max_epu8(a, b); }
+inline V128 CmpGt8(V128 a, V128 b) { return _mm_cmpgt_epi8(a, b); }
+// The top bit of every byte, byte i in bit i.
+inline uint32_t MoveMask8(V128 a) { return uint32_t(_mm_movemask_epi8(a)); }
+// The sum of the 16 bytes.
+inline uint32_t SumBytes(V128 a) {
+  const V128 s = _mm_sad_epu8(a, _mm_setzero_si128());
+  return uint32_t(_mm_cvtsi128_si32(s) + _mm_cvtsi128_si32(_mm_srli_si128(s, 8)));
+}
+// Signed 16-bit lanes: saturating add, equality, the high half of the
+// product and, from SSSE3 on, the product's high half rounded,
+// (a * b + 0x4000) >> 15.
+inline V128 AddsI16(V128 a, V128 b) { return _mm_adds_epi16(a, b); }
+inline V128 CmpEq16(V128 a, V128 b) { return _mm_cmpeq_epi16(a, b); }
+inline V128 MulhiI16(V128 a, V128 b) { return _mm_mulhi_epi16(a, b); }
+#if defined(__SSSE3__)
+inline V128 MulhrsI16(V128 a, V128 b) { return _mm_mulhrs_epi16(a, b); }
+#endif
+#if defined(__SSE4_1__)
+// Signed 32-bit lanes narrowed to unsigned 16 bits with saturation.
+inline V128 PackUs32(V128 a, V128 b) { return _mm_packus_epi32(a, b); }
+#endif
+// The four 32-bit elements in reverse order.
+inline V128 Reverse32(V128 a) { return _mm_shuffle_epi32(a, _MM_SHUFFLE(0, 1, 2, 3)); }
+// In every group of four 16-bit lanes, lane I in all four.
+template <int I>
+inline V128 SpreadWord(V128 a) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, _MM_SHUFFLE(I, I, I, I)), _MM_SHUFFLE(I, I, I, I));
+}
+// a in every 32-bit element of lane 0, b in those of lane 1 (with one lane,
+// a alone).
+inline V128 Splat32Lanes(V128, int a, int) { return _mm_set1_epi32(a); }
+// Every byte of a 128-bit lane set where any of the lane's 16 bits of a
+// MoveMask8 result is.
+inline V128 LanesWithAnyBit(V128, uint32_t bits) { return _mm_set1_epi32((bits & 0xFFFF) != 0 ? -1 : 0); }
+// The low 8 or 4 bytes of a register (the rest zero on loads).
+inline V128 LoadLow64(const uint8_t* p) { return _mm_loadl_epi64(reinterpret_cast<const V128*>(p)); }
+inline void StoreLow64(uint8_t* p, V128 v) { _mm_storel_epi64(reinterpret_cast<V128*>(p), v); }
+inline V128 LoadLow32(const uint8_t* p) {
+  int32_t v;
+  __builtin_memcpy(&v, p, 4);
+  return _mm_cvtsi32_si128(v);
+}
+inline void StoreLow32(uint8_t* p, V128 v) {
+  const int32_t x = _mm_cvtsi128_si32(v);
+  __builtin_memcpy(p, &x, 4);
+}
+// sizeof(V) / 2 bytes at p as 16-bit lanes, in memory order.
+inline V128 LoadWiden16(const uint8_t* p, V128) {
+#if defined(__SSE4_1__)
+  return _mm_cvtepu8_epi16(LoadLow64(p));
+#else
+  return _mm_unpacklo_epi8(LoadLow64(p), _mm_setzero_si128());
+#endif
+}
+// The lanes of a and then of b narrowed, in memory order (as PackUs16 and
+// Packs32, which on V256 interleave the 128-bit lanes of a and b).
+inline V128 PackUs16Ordered(V128 a, V128 b) { return _mm_packus_epi16(a, b); }
+inline V128 Packs32Ordered(V128 a, V128 b) { return _mm_packs_epi32(a, b); }
+// A hint to fetch the cache line of p ahead.
+inline void Prefetch(const uint8_t* p) { _mm_prefetch(reinterpret_cast<const char*>(p), _MM_HINT_T0); }
+
 #if defined(__AVX2__)
 using V256 = __m256i;
 
@@ -236,9 +302,13 @@ inline V256 Packs32(V256 a, V256 b) { return _mm256_packs_epi32(a, b); }
 inline V256 LoadLanes(const uint8_t* p0, const uint8_t* p1, V256) {
   return _mm256_loadu2_m128i(reinterpret_cast<const V128*>(p1), reinterpret_cast<const V128*>(p0));
 }
+// Two broadcasting loads and a blend: no shuffle, which the lane inserts
+// would compete for with the kernels' own.
 inline V256 LoadLanes64(const uint8_t* p0, const uint8_t* p1, V256) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const V128*>(p0))),
-                                 _mm_loadl_epi64(reinterpret_cast<const V128*>(p1)), 1);
+  int64_t a, b;
+  __builtin_memcpy(&a, p0, 8);
+  __builtin_memcpy(&b, p1, 8);
+  return _mm256_blend_epi32(_mm256_set1_epi64x(a), _mm256_set1_epi64x(b), 0xF0);
 }
 inline V128 Lane(V256 v, int i) {
   return i == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
@@ -302,6 +372,39 @@ inline void GroupsToMemory4(V256 (&g)[4]) {
   g[2] = c;
   g[3] = d;
 }
+inline V256 AvgU8(V256 a, V256 b) { return _mm256_avg_epu8(a, b); }
+inline V256 MinU8(V256 a, V256 b) { return _mm256_min_epu8(a, b); }
+inline V256 MaxU8(V256 a, V256 b) { return _mm256_max_epu8(a, b); }
+inline V256 CmpGt8(V256 a, V256 b) { return _mm256_cmpgt_epi8(a, b); }
+inline uint32_t MoveMask8(V256 a) { return uint32_t(_mm256_movemask_epi8(a)); }
+inline V256 AddsI16(V256 a, V256 b) { return _mm256_adds_epi16(a, b); }
+inline V256 CmpEq16(V256 a, V256 b) { return _mm256_cmpeq_epi16(a, b); }
+inline V256 MulhiI16(V256 a, V256 b) { return _mm256_mulhi_epi16(a, b); }
+inline V256 MulhrsI16(V256 a, V256 b) { return _mm256_mulhrs_epi16(a, b); }
+inline V256 PackUs32(V256 a, V256 b) { return _mm256_packus_epi32(a, b); }
+inline V256 Reverse32(V256 a) {
+  return _mm256_permutevar8x32_epi32(a, _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+}
+template <int I>
+inline V256 SpreadWord(V256 a) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, _MM_SHUFFLE(I, I, I, I)), _MM_SHUFFLE(I, I, I, I));
+}
+inline V256 Splat32Lanes(V256, int a, int b) {
+  return _mm256_blend_epi32(_mm256_set1_epi32(a), _mm256_set1_epi32(b), 0xF0);
+}
+inline V256 LanesWithAnyBit(V256, uint32_t bits) {
+  const auto lane = [](uint32_t half) { return half != 0 ? int64_t(-1) : int64_t(0); };
+  return _mm256_set_epi64x(lane(bits >> 16), lane(bits >> 16), lane(bits & 0xFFFF), lane(bits & 0xFFFF));
+}
+inline V256 LoadWiden16(const uint8_t* p, V256) {
+  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const V128*>(p)));
+}
+inline V256 PackUs16Ordered(V256 a, V256 b) {
+  return _mm256_permute4x64_epi64(_mm256_packus_epi16(a, b), 0xD8);
+}
+inline V256 Packs32Ordered(V256 a, V256 b) {
+  return _mm256_permute4x64_epi64(_mm256_packs_epi32(a, b), 0xD8);
+}
 #endif
 
 // The widest register of this build.
@@ -313,6 +416,16 @@ using VWide = V128;
 inline constexpr int kWideBytes = int(sizeof(VWide));
 // 128-bit lanes of the widest register.
 inline constexpr int kWideLanes = kWideBytes / 16;
+
+// Unsigned byte comparisons a >= b and a <= b: whole 0xFF or 0x00 bytes.
+template <typename V>
+inline V GeU8(V a, V b) {
+  return CmpEq8(MaxU8(a, b), a);
+}
+template <typename V>
+inline V LeU8(V a, V b) {
+  return CmpEq8(MinU8(a, b), a);
+}
 
 // A pair of 16-bit factors (a, b) in every 32-bit element, for Madd16.
 template <typename V>

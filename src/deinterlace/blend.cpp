@@ -10,8 +10,6 @@ static_assert(sizeof(BlendParams) == 24 && offsetof(BlendParams, constants) == 8
 // Level 0 the byte-by-byte baseline; levels 1 to 6 the vector variant built
 // for SSE3, SSSE3 (levels 2 and 3), SSE4.1, AVX and AVX2.
 FK_SIMD_TABLE(fk, ippiDeinterlaceBlend_8u_C1);
-FK_SIMD_TABLE(fk, ippiDeinterlaceEdgeDetect_8u_C1R);
-FK_SIMD_TABLE(fk, BlendMedianOfThree);
 
 extern "C" FK_API int32_t EffectDeinterlaceBlend(uint8_t* pNext, uint8_t* pCur, uint8_t* pPrev, uint8_t* pDst,
                                                  int32_t width, int32_t height, int32_t srcStep, int32_t dstStep,

@@ -3,8 +3,8 @@
 #include "common/plane_view.h"
 #include "ipp/ipp.h"
 
-// Levels 0 and 1 run the formula sample by sample, 2 and 3 share the SSSE3
-// build, 4 SSE4.1, 5 AVX (128-bit), 6 AVX2.
+// Every level its own build (2 and 3 share the SSSE3 one), 16 samples a
+// step, 32 in the AVX2 build.
 FK_SIMD_TABLE(fk, ippiDeinterlaceFilterCAVT_8u_C1R);
 
 extern "C" FK_API IppStatus EffectDeinterlaceCAVT(uint8_t* frame, int32_t width, int32_t height,

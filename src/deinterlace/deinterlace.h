@@ -77,9 +77,10 @@ FK_OPERATION(fk, ippiDeinterlaceBlend_8u_C1, IppStatus,
               const IppiDeinterlaceBlendState_8u_C1* pState))
 // The vector blend's whole-field shortcuts: the spatial interpolation of
 // every rebuilt row (fieldNum 0 rebuilds the rows below the kept ones) and
-// the median of three rows.
-FK_OPERATION(fk, ippiDeinterlaceEdgeDetect_8u_C1R, IppStatus,
-             (const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep, IppiSize roiSize,
-              int32_t fieldNum, int32_t bCopyBorder))
-FK_OPERATION(fk, BlendMedianOfThree, IppStatus,
-             (const uint8_t* const pSrc[3], int32_t srcStep, uint8_t* pDst, int32_t dstStep, IppiSize roiSize))
+// the median of three rows. Kernels of the vector builds only, each called
+// by the vector blend of its own build: no table, no base build.
+FK_KERNEL(fk, ippiDeinterlaceEdgeDetect_8u_C1R, IppStatus,
+          (const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep, IppiSize roiSize,
+           int32_t fieldNum, int32_t bCopyBorder))
+FK_KERNEL(fk, BlendMedianOfThree, IppStatus,
+          (const uint8_t* const pSrc[3], int32_t srcStep, uint8_t* pDst, int32_t dstStep, IppiSize roiSize))

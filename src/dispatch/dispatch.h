@@ -13,6 +13,8 @@
 //   2. A source under the folder's simd/ defines the kernel inside
 //      `namespace FK_SIMD_NS { ... }`; it is compiled once per target with that
 //      target's instruction flags.
+//      A kernel that only kernels of its own build call is declared by
+//      FK_KERNEL instead, with the same arguments, and has no table.
 //   3. A source beside it defines the table, by the one macro
 //        FK_SIMD_TABLE(fk::ipp, ippiCopy_8u_C1R);
 //      or, where the levels are served otherwise, by the explicit form
@@ -53,15 +55,12 @@ struct CpuDispatchTable<R(Args...)> {
 #define FK_SIMD_NS fk::simd::FK_SIMD_TARGET
 #endif
 
-// Declares operation ns::name with signature ret params: its table, and the
-// kernel ns-free in every target namespace. The signature is kept as
-// ns::sig::name.
-#define FK_OPERATION(ns, name, ret, params)                            \
+// Declares kernel ns-free name with signature ret params in every target
+// namespace, without a table: for a kernel that only other kernels of its
+// own build call, by its plain name. The signature is kept as ns::sig::name.
+#define FK_KERNEL(ns, name, ret, params)                               \
   namespace ns::sig {                                                  \
   using name = ret params;                                             \
-  }                                                                    \
-  namespace ns {                                                       \
-  extern const ::fk::CpuDispatchTable<sig::name> name;                 \
   }                                                                    \
   namespace fk::simd::base { ::ns::sig::name name; }                   \
   namespace fk::simd::sse3 { ::ns::sig::name name; }                   \
@@ -69,6 +68,15 @@ struct CpuDispatchTable<R(Args...)> {
   namespace fk::simd::sse41 { ::ns::sig::name name; }                  \
   namespace fk::simd::avx { ::ns::sig::name name; }                    \
   namespace fk::simd::avx2 { ::ns::sig::name name; }
+
+// Declares operation ns::name with signature ret params: its table, and the
+// kernel ns-free in every target namespace. The signature is kept as
+// ns::sig::name.
+#define FK_OPERATION(ns, name, ret, params)                            \
+  FK_KERNEL(ns, name, ret, params)                                     \
+  namespace ns {                                                       \
+  extern const ::fk::CpuDispatchTable<sig::name> name;                 \
+  }
 
 // The usual table: level 0 the base build, 1 SSE3, 2 and 3 the SSSE3 build,
 // 4 SSE4.1, 5 AVX, 6 AVX2 (with FMA, BMI1 and BMI2).

@@ -1,12 +1,27 @@
 // The per-pixel rules of the overlays, shared by the whole-row scalar paths
-// and by the tails of the 16-pixel vector paths. Internal linkage: every
-// file (and every per-target copy of a vector file) gets its own copy.
+// and by the tails of the 16-pixel vector paths, and where the overlay's
+// rows land in the background. Internal linkage: every file (and every
+// per-target copy of a vector file) gets its own copy.
 #pragma once
 
 #include <cstdint>
 
+#include "common/rows.h"
+
 namespace fk {
 namespace {
+
+// The overlay's rows and the background pixels under them, the overlay's
+// first pixel at pixel (x, y) of the background. Nothing is clipped.
+struct Placement {
+  Rows<const uint8_t> overlay;
+  Rows<uint8_t> background;
+};
+inline Placement Place(const uint8_t* overlay, int32_t overlayStep, uint8_t* background, int32_t backgroundStep,
+                       int32_t x, int32_t y, int32_t backgroundBytes) {
+  return Placement{Rows{overlay, overlayStep},
+                   Rows{background + int64_t(y) * backgroundStep + int64_t(x) * backgroundBytes, backgroundStep}};
+}
 
 // d + ((s - d) * w >> 8) with an arithmetic shift: rounds toward minus
 // infinity, and always lies between s and d.

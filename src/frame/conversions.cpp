@@ -2,7 +2,8 @@
 //
 // The YUV side is top-down and the RGB24 side bottom-up: the encoders turn
 // the caller's RGB24 source upside down in place first (it stays so), the
-// decoders turn their RGB24 result upside down last. A converting step that
+// decoders write their RGB24 rows bottom-up (an odd-sized YV12 frame is
+// decoded top-down and then turned upside down). A converting step that
 // fails ends the conversion with its status; nothing later runs.
 #include "frame/layout.h"
 #include "ipp/ipp.h"
@@ -85,11 +86,6 @@ FK_API IppStatus RGB24ToRGB32(const uint8_t* src, uint8_t* dst, int32_t width, i
                                  AlignedStride(kRgb32Bytes * width), IppiSize{width, height});
 }
 
-// The copy of RGB24ToRGB32, then the addition of the alpha over what it
-// wrote. Both run band by band, so that the addition finds its rows still in
-// the cache: the same bytes and statuses as a copy of the whole frame
-// followed by an addition over the whole frame (rows do not depend on each
-// other, and a copy that fails does so on the first band).
 // The copy of RGB24ToRGB32 followed by the addition of {0, 0, 0, alpha} over
 // the destination, done in one pass with the same bytes and statuses.
 FK_API IppStatus RGB24ToRGBA(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height,

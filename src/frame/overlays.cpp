@@ -24,20 +24,6 @@ bool VectorWidths(int32_t overlayWidth, int32_t backgroundWidth) {
   return overlayWidth % 4 == 0 && backgroundWidth % 4 == 0;
 }
 
-// The overlay's rows and where each lands in the background.
-struct Placement {
-  const uint8_t* overlay;
-  int64_t overlayStep;
-  uint8_t* background;
-  int64_t backgroundStep;
-  int32_t x, y, bytesPerPixel;
-
-  const uint8_t* Overlay(int32_t r) const { return overlay + r * overlayStep; }
-  uint8_t* Background(int32_t r) const {
-    return background + (int64_t(y) + r) * backgroundStep + int64_t(x) * bytesPerPixel;
-  }
-};
-
 // True when there is something to draw and the row steps are addressable.
 bool Drawable(const void* overlay, const void* background, int32_t overlayWidth, int32_t overlayHeight,
               bool stepsFit = true) {
@@ -66,43 +52,38 @@ void DrawByWidths(const Vector& vector, Scalar scalar, int32_t overlayBytes, int
     scalar(overlay, overlayWidth, overlayHeight, background, backgroundWidth, rest...);
 }
 
-template <typename RowFn>
-void ForEachRow(const Placement& p, int32_t height, RowFn row) {
-  for (int32_t r = 0; r < height; ++r) row(p.Overlay(r), p.Background(r));
-}
-
 }  // namespace
 
 void DrawRGB32OnRGB24Scalar(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
                             int32_t overlayStep, uint8_t* background, int32_t /*backgroundWidth*/,
                             int32_t /*backgroundHeight*/, int32_t backgroundStep, int32_t x, int32_t y) {
   if (overlayWidth <= 0 || overlayHeight <= 0) return;
-  ForEachRow(Placement{overlay, overlayStep, background, backgroundStep, x, y, kRgb24Bytes}, overlayHeight,
-             [&](const uint8_t* o, uint8_t* b) { BlendRgb32OnRgb24Pixels(o, b, 0, overlayWidth); });
+  const Placement p = Place(overlay, overlayStep, background, backgroundStep, x, y, kRgb24Bytes);
+  ForEachRow(
+      overlayHeight, [&](const uint8_t* o, uint8_t* b) { BlendRgb32OnRgb24Pixels(o, b, 0, overlayWidth); },
+      p.overlay, p.background);
 }
 
 void DrawRGB24OnRGB32Scalar(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
                             uint8_t* background, int32_t backgroundWidth, int32_t /*backgroundHeight*/,
                             int32_t x, int32_t y) {
   if (overlayWidth <= 0 || overlayHeight <= 0) return;
-  const Placement p{overlay,    AlignedStride(kRgb24Bytes * overlayWidth),
-                    background, AlignedStride(kRgb32Bytes * backgroundWidth),
-                    x,          y,
-                    kRgb32Bytes};
-  ForEachRow(p, overlayHeight,
-             [&](const uint8_t* o, uint8_t* b) { CopyRgb24ToRgb32Pixels(o, b, 0, overlayWidth); });
+  const Placement p = Place(overlay, AlignedStride(kRgb24Bytes * overlayWidth), background,
+                            AlignedStride(kRgb32Bytes * backgroundWidth), x, y, kRgb32Bytes);
+  ForEachRow(
+      overlayHeight, [&](const uint8_t* o, uint8_t* b) { CopyRgb24ToRgb32Pixels(o, b, 0, overlayWidth); },
+      p.overlay, p.background);
 }
 
 void DrawRGB24OnRGB24TranspScalar(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
                                   uint8_t* background, int32_t backgroundWidth, int32_t /*backgroundHeight*/,
                                   int32_t x, int32_t y, uint8_t t) {
   if (overlayWidth <= 0 || overlayHeight <= 0) return;
-  const Placement p{overlay,    AlignedStride(kRgb24Bytes * overlayWidth),
-                    background, AlignedStride(kRgb24Bytes * backgroundWidth),
-                    x,          y,
-                    kRgb24Bytes};
-  ForEachRow(p, overlayHeight,
-             [&](const uint8_t* o, uint8_t* b) { BlendBytes(o, b, 0, kRgb24Bytes * overlayWidth, t); });
+  const Placement p = Place(overlay, AlignedStride(kRgb24Bytes * overlayWidth), background,
+                            AlignedStride(kRgb24Bytes * backgroundWidth), x, y, kRgb24Bytes);
+  ForEachRow(
+      overlayHeight, [&](const uint8_t* o, uint8_t* b) { BlendBytes(o, b, 0, kRgb24Bytes * overlayWidth, t); },
+      p.overlay, p.background);
 }
 
 void DrawRGB32OnRGB24TranspScalar(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
@@ -110,13 +91,12 @@ void DrawRGB32OnRGB24TranspScalar(const uint8_t* overlay, int32_t overlayWidth, 
                                   int32_t x, int32_t y, uint8_t t) {
   if (overlayWidth <= 0 || overlayHeight <= 0) return;
   const double tOver256 = t * 0.00390625;
-  const Placement p{overlay,    AlignedStride(kRgb32Bytes * overlayWidth),
-                    background, AlignedStride(kRgb24Bytes * backgroundWidth),
-                    x,          y,
-                    kRgb24Bytes};
-  ForEachRow(p, overlayHeight, [&](const uint8_t* o, uint8_t* b) {
-    BlendRgb32OnRgb24TranspPixels(o, b, 0, overlayWidth, tOver256);
-  });
+  const Placement p = Place(overlay, AlignedStride(kRgb32Bytes * overlayWidth), background,
+                            AlignedStride(kRgb24Bytes * backgroundWidth), x, y, kRgb24Bytes);
+  ForEachRow(
+      overlayHeight,
+      [&](const uint8_t* o, uint8_t* b) { BlendRgb32OnRgb24TranspPixels(o, b, 0, overlayWidth, tOver256); },
+      p.overlay, p.background);
 }
 
 void DrawRGB32OnRGB32Compose(const uint8_t* overlay, int32_t overlayWidth, int32_t overlayHeight,
@@ -242,7 +222,8 @@ FK_API void Draw_RGB24_TraspChange(uint8_t* frame, int32_t width, int32_t height
     DrawRGB24TraspChangeSimd(frame, width, height, amount);
     return;
   }
-  for (int32_t r = 0; r < height; ++r) LowerAlphaPixels(frame + int64_t(r) * *step, 0, width, amount);
+  ForEachRow(
+      height, [&](uint8_t* p) { LowerAlphaPixels(p, 0, width, amount); }, Rows{frame, *step});
 }
 
 }  // extern "C"

@@ -7,7 +7,6 @@
 #include "frame/region.h"
 #include "frame/resize.h"
 #include "ipp/ipp.h"
-#include "ipp/ipp.h"
 
 namespace fk {
 namespace {
@@ -51,6 +50,12 @@ IppStatus ResizeFrame(const uint8_t* src, IppiSize srcSize, const IppiRect* crop
                                         xFactor, yFactor, xShift, yShift, interpolation, buffer);
 }
 
+// The interpolation the resize of a pixel format uses for the one asked
+// for: RGB32 frames are always resized linearly.
+int32_t FormatInterpolation(int32_t bytesPerPixel, int32_t interpolation) {
+  return bytesPerPixel == kRgb32Bytes ? int32_t(ipp::ippLinear) : interpolation;
+}
+
 int32_t InterpolationForMode(int32_t mode) {
   switch (mode) {
     case 2: return ipp::ippLinear;
@@ -70,26 +75,25 @@ IppStatus ResizeRGB24Cached(const uint8_t* src, IppiSize srcSize, const IppiRect
 }
 
 IppStatus ResizeRGB32Cached(const uint8_t* src, IppiSize srcSize, const IppiRect* crop,
-                            uint8_t* dst, const IppiRect* dstRect, int32_t /*interpolation*/,
+                            uint8_t* dst, const IppiRect* dstRect, int32_t interpolation,
                             void** workBuffer, int32_t* workSize) {
-  return ResizeFrame(src, srcSize, crop, dst, dstRect, ipp::ippLinear, workBuffer, workSize,
-                    kRgb32Bytes);
+  return ResizeFrame(src, srcSize, crop, dst, dstRect, FormatInterpolation(kRgb32Bytes, interpolation),
+                     workBuffer, workSize, kRgb32Bytes);
 }
 
-IppStatus ResizeWithCallerBuffer(ResizeCore core, const uint8_t* src, IppiSize srcSize,
+IppStatus ResizeWithCallerBuffer(int32_t bytesPerPixel, const uint8_t* src, IppiSize srcSize,
                                  const IppiRect& crop, uint8_t* dst, const IppiRect& dstRect,
                                  int32_t interpolation, void* workBuffer, int32_t* workSize) {
-  const bool rgb32 = core == &ResizeRGB32Cached;
-  const int32_t needed = NeededWorkSize(srcSize, dstRect, rgb32 ? kRgb32Bytes : kRgb24Bytes,
-                                        rgb32 ? int32_t(ipp::ippLinear) : interpolation);
+  const int32_t used = FormatInterpolation(bytesPerPixel, interpolation);
+  const int32_t needed = NeededWorkSize(srcSize, dstRect, bytesPerPixel, used);
   if (workBuffer != nullptr && workSize != nullptr && *workSize == needed) {
     void* buffer = workBuffer;
     int32_t size = needed;
-    return core(src, srcSize, &crop, dst, &dstRect, interpolation, &buffer, &size);
+    return ResizeFrame(src, srcSize, &crop, dst, &dstRect, used, &buffer, &size, bytesPerPixel);
   }
   void* own = nullptr;
   int32_t ownSize = 0;
-  const IppStatus status = core(src, srcSize, &crop, dst, &dstRect, interpolation, &own, &ownSize);
+  const IppStatus status = ResizeFrame(src, srcSize, &crop, dst, &dstRect, used, &own, &ownSize, bytesPerPixel);
   ipp::ippiFree(own);
   if (workBuffer == nullptr && workSize != nullptr) *workSize = needed;
   return status;

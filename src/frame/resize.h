@@ -37,15 +37,13 @@ IppStatus ResizeRGB32Cached(const uint8_t* src, IppiSize srcSize, const IppiRect
                             uint8_t* dst, const IppiRect* dstRect, int32_t interpolation,
                             void** workBuffer, int32_t* workSize);
 
-using ResizeCore = IppStatus (*)(const uint8_t*, IppiSize, const IppiRect*, uint8_t*,
-                                 const IppiRect*, int32_t, void**, int32_t*);
-
-// Runs a resize core with a work buffer the caller holds by value: the
-// caller's buffer when it is not null and *workSize is the size needed,
-// otherwise a buffer of the function's own, released before returning. The
-// caller's buffer is never released or replaced; a null pointer gets the size
-// needed stored in *workSize.
-IppStatus ResizeWithCallerBuffer(ResizeCore core, const uint8_t* src, IppiSize srcSize,
+// Runs the resize core of the pixel format (bytesPerPixel 3: RGB24, 4:
+// RGB32) with a work buffer the caller holds by value: the caller's buffer
+// when it is not null and *workSize is the size needed, otherwise a buffer of
+// the function's own, released before returning. The caller's buffer is
+// never released or replaced; a null pointer gets the size needed stored in
+// *workSize.
+IppStatus ResizeWithCallerBuffer(int32_t bytesPerPixel, const uint8_t* src, IppiSize srcSize,
                                  const IppiRect& crop, uint8_t* dst, const IppiRect& dstRect,
                                  int32_t interpolation, void* workBuffer, int32_t* workSize);
 

@@ -8,7 +8,6 @@
 #include "frame/layout.h"
 #include "frame/resize.h"
 #include "ipp/ipp.h"
-#include "ipp/ipp.h"
 
 namespace fk {
 namespace {
@@ -45,9 +44,8 @@ void RotateFrame(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch
     if (rotate(frame, size, step, whole, scratch, turnedStep, IppiRect{0, 0, height, width},
                angle, xShift, yShift, ipp::ippLinear) < 0)
       return;
-    ResizeWithCallerBuffer(rgb32 ? &ResizeRGB32Cached : &ResizeRGB24Cached, scratch,
-                           IppiSize{height, width}, IppiRect{0, 0, height, width}, frame, whole,
-                           ipp::ippLinear, workBuffer, workSize);
+    ResizeWithCallerBuffer(bytesPerPixel, scratch, IppiSize{height, width}, IppiRect{0, 0, height, width}, frame,
+                           whole, ipp::ippLinear, workBuffer, workSize);
     return;
   }
   double xShift = 0.0, yShift = 0.0;
@@ -67,7 +65,7 @@ void EnlargeCrop(uint8_t* frame, int32_t width, int32_t height, uint8_t* scratch
   const int32_t step = AlignedStride(kRgb24Bytes * width);
   ClearBytes(scratch, step, height);
   const IppStatus status =
-      ResizeWithCallerBuffer(&ResizeRGB24Cached, frame, IppiSize{width, height}, crop, scratch,
+      ResizeWithCallerBuffer(kRgb24Bytes, frame, IppiSize{width, height}, crop, scratch,
                              IppiRect{0, 0, width, height}, ipp::ippCubic, workBuffer, workSize);
   if (status < 0) return;
   CopyBytes(frame, scratch, step, height);

@@ -6,21 +6,22 @@
 // of three directions (much motion), or a mix of both weighted by the state's
 // table.
 //
-// Two variants live here. The baseline works byte by byte with the table. The
-// vector variant takes whole-row shortcuts for states that are all spatial or
-// all median and otherwise works on groups of 16 bytes anchored to 16-byte
-// aligned destination addresses; a group with a byte in the blend zone is
-// blended with a weight computed in 16-bit lanes from the state's slope and
-// offset. For states built from constants between 0 and 1 that weight is the
-// table's, and both variants give the same bytes.
-#include <immintrin.h>
-
+// Two variants live here. The baseline, the base build's, works byte by
+// byte with the table. The vector variant, every other build's, takes
+// whole-row shortcuts for states that are all spatial or all median (the
+// row operations of its own build) and otherwise works on groups of 16 bytes
+// anchored to 16-byte aligned destination addresses; a group with a byte in
+// the blend zone is blended with a weight computed in 16-bit lanes from the
+// state's slope and offset. For states built from constants between 0 and 1
+// that weight is the table's, and both variants give the same bytes.
 #include <algorithm>
 #include <cstddef>
 
+#include "common/checks.h"
+#include "common/rows.h"
+#include "common/vec.h"
 #include "deinterlace/deinterlace.h"
 #include "ipp/ipp.h"
-#include "common/checks.h"
 
 namespace FK_SIMD_NS {
 
@@ -85,28 +86,41 @@ struct BlendFrame {
   const uint8_t* prev;
   const uint8_t* cur;
   const uint8_t* next;
-  ptrdiff_t srcStep;
+  int32_t srcStep;
   uint8_t* dst;
-  ptrdiff_t dstStep;
+  int32_t dstStep;
   int32_t width;
   int32_t height;
   bool keepOdd;
   bool refPrev;
 
-  const uint8_t* Src(const uint8_t* plane, int32_t y) const { return plane + srcStep * y; }
-  uint8_t* Dst(int32_t y) const { return dst + dstStep * y; }
+  const uint8_t* Src(const uint8_t* plane, int32_t y) const { return fk::Row(plane, srcStep, y); }
+  uint8_t* Dst(int32_t y) const { return fk::Row(dst, dstStep, y); }
   int32_t FirstRebuilt() const { return keepOdd ? 2 : 1; }
   // Rows of the rebuilt field with a kept row above and below.
   int32_t RebuiltCount() const {
     const int32_t last = height + ((height & 1) ^ int32_t(keepOdd)) - 2;
     return last < FirstRebuilt() ? 0 : (last - FirstRebuilt()) / 2 + 1;
   }
-  BlendRows RowsAt(int32_t r) const {
-    return BlendRows{Src(cur, r - 1),  Src(cur, r),      Src(cur, r + 1),
-                     Src(prev, r - 1), Src(prev, r + 1), Src(next, r - 1),
-                     Src(next, r + 1), Src(refPrev ? prev : next, r), Dst(r)};
-  }
 };
+
+// Calls row(rows) for every rebuilt row, top to bottom.
+template <typename RowFn>
+void ForEachRebuiltRow(const BlendFrame& f, RowFn&& row) {
+  const int32_t r = f.FirstRebuilt();
+  const int32_t s = fk::EveryOtherRowStep(f.srcStep);
+  const auto field = [&](const uint8_t* plane, int32_t y) { return fk::Rows{f.Src(plane, y), s}; };
+  fk::ForEachRow(
+      f.RebuiltCount(),
+      [&](const uint8_t* above, const uint8_t* own, const uint8_t* below, const uint8_t* prevAbove,
+          const uint8_t* prevBelow, const uint8_t* nextAbove, const uint8_t* nextBelow, const uint8_t* ref,
+          uint8_t* dst) {
+        row(BlendRows{above, own, below, prevAbove, prevBelow, nextAbove, nextBelow, ref, dst});
+      },
+      field(f.cur, r - 1), field(f.cur, r), field(f.cur, r + 1), field(f.prev, r - 1), field(f.prev, r + 1),
+      field(f.next, r - 1), field(f.next, r + 1), field(f.refPrev ? f.prev : f.next, r),
+      fk::Rows{f.Dst(r), fk::EveryOtherRowStep(f.dstStep)});
+}
 
 IppStatus BlendChecks(const uint8_t** pSrc, const uint8_t* pDst, const State* pState, IppiSize roi) {
   using fk::AnyNull;
@@ -118,9 +132,8 @@ IppStatus BlendChecks(const uint8_t** pSrc, const uint8_t* pDst, const State* pS
 
 BlendFrame MakeFrame(const uint8_t** pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep, IppiSize roi,
                      int32_t refParity, int32_t keepOddRows) {
-  return BlendFrame{pSrc[0],  pSrc[1],    pSrc[2],          srcStep,
-                    pDst,     dstStep,    roi.width,        roi.height,
-                    keepOddRows != 0, refParity == keepOddRows};
+  return BlendFrame{pSrc[0], pSrc[1],   pSrc[2],    srcStep,          pDst,
+                    dstStep, roi.width, roi.height, keepOddRows != 0, refParity == keepOddRows};
 }
 
 // The kept rows (when asked for) and, when the odd rows are kept, row 0.
@@ -136,256 +149,12 @@ void CopyLastRow(const BlendFrame& f) {
     ippsCopy_8u(f.Src(f.cur, f.height - 1), f.Dst(f.height - 1), f.width);
 }
 
-// ---- vectors ----------------------------------------------------------------------
-template <int N>
-struct Vec;
-
-template <>
-struct Vec<16> {
-  using T = __m128i;
-  static T Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-  static void Store(uint8_t* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-  static T Splat8(int32_t v) { return _mm_set1_epi8(char(v)); }
-  static T Splat16(int32_t v) { return _mm_set1_epi16(int16_t(v)); }
-  static T AbsDiff(T a, T b) { return _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)); }
-  static T Avg(T a, T b) { return _mm_avg_epu8(a, b); }
-  static T Min(T a, T b) { return _mm_min_epu8(a, b); }
-  static T Max(T a, T b) { return _mm_max_epu8(a, b); }
-  static T Ge(T a, T b) { return _mm_cmpeq_epi8(_mm_max_epu8(a, b), a); }
-  static T Le(T a, T b) { return _mm_cmpeq_epi8(_mm_min_epu8(a, b), a); }
-  static T And(T a, T b) { return _mm_and_si128(a, b); }
-  static uint32_t Bits(T v) { return uint32_t(_mm_movemask_epi8(v)); }
-  static T Select(T mask, T yes, T no) {
-#if defined(__SSE4_1__)
-    return _mm_blendv_epi8(no, yes, mask);
-#else
-    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-#endif
-  }
-  // (spatial*weight + median*(256 - weight)) >> 8 with the 16-bit weight of
-  // motion m: q = slope*m mod 65536 (32767 from 32768 on), then q + offset
-  // saturated to int16 and clamped to 0..256.
-  static T Half(T m16, T median16, T spatial16, T slope, T offset) {
-    T q = _mm_mullo_epi16(m16, slope);
-    const T wrapped = _mm_srai_epi16(q, 15);
-    q = _mm_or_si128(_mm_andnot_si128(wrapped, q), _mm_srli_epi16(wrapped, 1));
-    T w = _mm_adds_epi16(q, offset);
-    w = _mm_min_epi16(_mm_max_epi16(w, _mm_setzero_si128()), _mm_set1_epi16(256));
-    const T sum = _mm_add_epi16(_mm_mullo_epi16(spatial16, w),
-                                _mm_mullo_epi16(median16, _mm_sub_epi16(_mm_set1_epi16(256), w)));
-    return _mm_srli_epi16(sum, 8);
-  }
-  static T WeightBlend(T m, T median, T spatial, T slope, T offset) {
-    const T z = _mm_setzero_si128();
-    const T lo = Half(_mm_unpacklo_epi8(m, z), _mm_unpacklo_epi8(median, z), _mm_unpacklo_epi8(spatial, z),
-                      slope, offset);
-    const T hi = Half(_mm_unpackhi_epi8(m, z), _mm_unpackhi_epi8(median, z), _mm_unpackhi_epi8(spatial, z),
-                      slope, offset);
-    return _mm_packus_epi16(lo, hi);
-  }
-};
-
-#if defined(__AVX2__)
-template <>
-struct Vec<32> {
-  using T = __m256i;
-  static T Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-  static void Store(uint8_t* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-  static T Splat8(int32_t v) { return _mm256_set1_epi8(char(v)); }
-  static T Splat16(int32_t v) { return _mm256_set1_epi16(int16_t(v)); }
-  static T AbsDiff(T a, T b) { return _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a)); }
-  static T Avg(T a, T b) { return _mm256_avg_epu8(a, b); }
-  static T Min(T a, T b) { return _mm256_min_epu8(a, b); }
-  static T Max(T a, T b) { return _mm256_max_epu8(a, b); }
-  static T Ge(T a, T b) { return _mm256_cmpeq_epi8(_mm256_max_epu8(a, b), a); }
-  static T Le(T a, T b) { return _mm256_cmpeq_epi8(_mm256_min_epu8(a, b), a); }
-  static T And(T a, T b) { return _mm256_and_si256(a, b); }
-  static uint32_t Bits(T v) { return uint32_t(_mm256_movemask_epi8(v)); }
-  static T Select(T mask, T yes, T no) { return _mm256_blendv_epi8(no, yes, mask); }
-  static T Half(T m16, T median16, T spatial16, T slope, T offset) {
-    T q = _mm256_mullo_epi16(m16, slope);
-    const T wrapped = _mm256_srai_epi16(q, 15);
-    q = _mm256_or_si256(_mm256_andnot_si256(wrapped, q), _mm256_srli_epi16(wrapped, 1));
-    T w = _mm256_adds_epi16(q, offset);
-    w = _mm256_min_epi16(_mm256_max_epi16(w, _mm256_setzero_si256()), _mm256_set1_epi16(256));
-    const T sum = _mm256_add_epi16(_mm256_mullo_epi16(spatial16, w),
-                                   _mm256_mullo_epi16(median16, _mm256_sub_epi16(_mm256_set1_epi16(256), w)));
-    return _mm256_srli_epi16(sum, 8);
-  }
-  // The in-lane unpacks and the in-lane pack keep the byte order.
-  static T WeightBlend(T m, T median, T spatial, T slope, T offset) {
-    const T z = _mm256_setzero_si256();
-    const T lo = Half(_mm256_unpacklo_epi8(m, z), _mm256_unpacklo_epi8(median, z),
-                      _mm256_unpacklo_epi8(spatial, z), slope, offset);
-    const T hi = Half(_mm256_unpackhi_epi8(m, z), _mm256_unpackhi_epi8(median, z),
-                      _mm256_unpackhi_epi8(spatial, z), slope, offset);
-    return _mm256_packus_epi16(lo, hi);
-  }
-};
-constexpr int kWide = 32;
-#else
-constexpr int kWide = 16;
-#endif
-
-template <int N>
-typename Vec<N>::T SpatialVec(const uint8_t* above, const uint8_t* below, int32_t x) {
-  using V = Vec<N>;
-  const auto a = V::Load(above + x), b = V::Load(below + x);
-  const auto aL = V::Load(above + x - 1), aR = V::Load(above + x + 1);
-  const auto bL = V::Load(below + x - 1), bR = V::Load(below + x + 1);
-  const auto dV = V::AbsDiff(a, b), d1 = V::AbsDiff(aR, bL), d2 = V::AbsDiff(aL, bR);
-  const auto vertical = V::Avg(a, b);
-  const auto left = V::Select(V::Ge(d2, dV), vertical, V::Avg(aL, bR));
-  const auto right = V::Select(V::Ge(d1, dV), vertical, V::Avg(aR, bL));
-  return V::Select(V::Ge(d2, d1), right, left);
-}
-
-template <int N>
-typename Vec<N>::T MedianVec(const uint8_t* a, const uint8_t* c, const uint8_t* b, int32_t x) {
-  using V = Vec<N>;
-  const auto va = V::Load(a + x), vb = V::Load(b + x), vc = V::Load(c + x);
-  return V::Max(V::Min(va, vb), V::Min(V::Max(va, vb), vc));
-}
-
-// Inner bytes of one row by the spatial estimate between two rows.
-void SpatialRow(const uint8_t* above, const uint8_t* below, uint8_t* dst, int32_t width) {
-  int32_t x = 1;
-  for (; x + kWide - 1 <= width - 2; x += kWide) Vec<kWide>::Store(dst + x, SpatialVec<kWide>(above, below, x));
-  for (; x <= width - 2; ++x) dst[x] = uint8_t(SpatialAt(above, below, x));
-}
-
-void MedianRow(const uint8_t* a, const uint8_t* c, const uint8_t* b, uint8_t* dst, int32_t width) {
-  int32_t x = 0;
-  for (; x + kWide <= width; x += kWide) Vec<kWide>::Store(dst + x, MedianVec<kWide>(a, c, b, x));
-  for (; x < width; ++x) dst[x] = uint8_t(Median3(a[x], c[x], b[x]));
-}
-
-void EdgeDetectRows(const uint8_t* src, ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep, int32_t width,
-                    int32_t height, bool lowerPair, bool copyBorder) {
-  int32_t y0 = 0, y1 = height;
-  if (copyBorder && !lowerPair) {
-    ippsCopy_8u(src, dst, width);
-    y0 = 1;
-  } else if (copyBorder) {
-    ippsCopy_8u(src + srcStep * (height - 1), dst + dstStep * (height - 1), width);
-    y1 = height - 1;
-  }
-  for (int32_t y = y0; y < y1; ++y) {
-    const uint8_t* own = src + srcStep * y;
-    const uint8_t* above = lowerPair ? own : own - srcStep;
-    uint8_t* out = dst + dstStep * y;
-    SpatialRow(above, above + srcStep, out, width);
-    out[0] = own[0];
-    out[width - 1] = own[width - 1];
-  }
-}
-
-void MedianRows(const uint8_t* const rows[3], ptrdiff_t srcStep, uint8_t* dst, ptrdiff_t dstStep,
-                int32_t width, int32_t height) {
-  for (int32_t y = 0; y < height; ++y)
-    MedianRow(rows[0] + srcStep * y, rows[1] + srcStep * y, rows[2] + srcStep * y, dst + dstStep * y, width);
-}
-
-// ---- groups of 16 ---------------------------------------------------------------------
-template <int N>
-struct GroupParams {
-  typename Vec<N>::T lower, upper, slope, offset;
-  bool zone;  // some motion value lies in lowerBound..upperBound
-};
-
-template <int N>
-GroupParams<N> MakeGroupParams(const State& s) {
-  using V = Vec<N>;
-  const int32_t lower = std::clamp(s.lowerBound, 0, 255), upper = std::clamp(s.upperBound, 0, 255);
-  return GroupParams<N>{V::Splat8(lower), V::Splat8(upper), V::Splat16(int32_t(uint32_t(s.slope) & 0xFFFF)),
-                        V::Splat16(std::clamp(s.offset, -32768, 32767)),
-                        s.lowerBound <= s.upperBound};
-}
-
-// Bytes x..x+N-1 of a rebuilt row, as one group (N = 16) or as two
-// consecutive groups (N = 32).
-template <int N>
-void Group(const BlendRows& k, int32_t x, const GroupParams<N>& p) {
-  using V = Vec<N>;
-  const auto a = V::Load(k.above + x), b = V::Load(k.below + x), c = V::Load(k.row + x);
-  const auto up = V::Avg(V::AbsDiff(V::Load(k.prevAbove + x), a), V::AbsDiff(V::Load(k.nextAbove + x), a));
-  const auto down = V::Avg(V::AbsDiff(V::Load(k.prevBelow + x), b), V::AbsDiff(V::Load(k.nextBelow + x), b));
-  const auto m = V::Max(V::Avg(up, down), V::AbsDiff(c, V::Load(k.ref + x)));
-  const auto median = V::Max(V::Min(a, b), V::Min(V::Max(a, b), c));
-  const auto spatial = SpatialVec<N>(k.above, k.below, x);
-  const auto notAbove = V::Le(m, p.upper);
-  auto out = V::Select(notAbove, median, spatial);
-  if (p.zone) {
-    const uint32_t inZone = V::Bits(V::And(V::Ge(m, p.lower), notAbove));
-    if (inZone != 0) {
-      const auto blended = V::WeightBlend(m, median, spatial, p.slope, p.offset);
-      if constexpr (N == 16) {
-        out = blended;
-      } else {
-        const auto lane = [](uint32_t bits) { return bits != 0 ? -1 : 0; };
-        out = V::Select(_mm256_set_epi64x(lane(inZone >> 16), lane(inZone >> 16), lane(inZone & 0xFFFF),
-                                          lane(inZone & 0xFFFF)),
-                        blended, out);
-      }
-    }
-  }
-  V::Store(k.dst + x, out);
-}
-
-struct RowParams {
-  GroupParams<16> narrow;
-#if defined(__AVX2__)
-  GroupParams<32> wide;
-#endif
-};
-
-// The inner bytes of a row at least 18 bytes wide. The first group starts at
-// byte 1; when that is not 16-byte aligned in the destination, the next
-// starts at the first aligned byte. A group that would pass byte width-2 is
-// moved back to end there.
-void GroupRow(const BlendRows& k, int32_t width, const RowParams& p) {
-  const int32_t misalign = int32_t(reinterpret_cast<uintptr_t>(k.dst + 1) & 15);
-  int32_t x = 1, done = 0;
-  if (misalign != 0) {
-    Group<16>(k, 1, p.narrow);
-    done = 16;
-    x = 1 + 16 - misalign;
-  }
-  while (done < width - 2) {
-#if defined(__AVX2__)
-    if (x + 31 <= width - 2) {
-      Group<32>(k, x, p.wide);
-      done = x + 31;
-      x += 32;
-      continue;
-    }
-#endif
-    if (x + 15 > width - 2) x = width - 17;
-    Group<16>(k, x, p.narrow);
-    done = x + 15;
-    x += 16;
-  }
-}
-
-// Rows of at most 17 bytes: every inner byte blended with the table.
-void NarrowRow(const BlendRows& k, int32_t width, const uint16_t* w) {
-  for (int32_t x = 1; x <= width - 2; ++x)
-    k.dst[x] = TableBlend(w, Motion(k, x), MedianAt(k, x), SpatialAt(k.above, k.below, x));
-}
-
-}  // namespace
-
 #if FK_SIMD_LEVEL == FK_TARGET_BASE
-IppStatus ippiDeinterlaceBlend_8u_C1(const uint8_t** pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
-                                   IppiSize roi, int32_t refParity, int32_t keepOddRows, int32_t copyKeptRows,
-                                   const State* pState) {
-  if (const IppStatus s = BlendChecks(pSrc, pDst, pState, roi); s != ippStsNoErr) return s;
-  const BlendFrame f = MakeFrame(pSrc, srcStep, pDst, dstStep, roi, refParity, keepOddRows);
-  CopyKeptRows(f, copyKeptRows != 0);
-  const uint16_t* w = pState->pTable;
-  const int32_t lower = pState->lowerBound, upper = pState->upperBound;
-  for (int32_t i = 0, r = f.FirstRebuilt(); i < f.RebuiltCount(); ++i, r += 2) {
-    const BlendRows k = f.RowsAt(r);
+// The rebuilt rows of the baseline, byte by byte.
+void Rebuild(const BlendFrame& f, const State& state) {
+  const uint16_t* w = state.pTable;
+  const int32_t lower = state.lowerBound, upper = state.upperBound;
+  ForEachRebuiltRow(f, [&](const BlendRows& k) {
     for (int32_t x = 1; x <= f.width - 2; ++x) {
       const int32_t m = Motion(k, x);
       const int32_t median = MedianAt(k, x);
@@ -397,53 +166,225 @@ IppStatus ippiDeinterlaceBlend_8u_C1(const uint8_t** pSrc, int32_t srcStep, uint
       k.dst[x] = m > upper ? uint8_t(spatial) : TableBlend(w, m, median, spatial);
     }
     BlendRowEnds(k, f.width, f.keepOdd, w);
-  }
-  CopyLastRow(f);
-  return ippStsNoErr;
+  });
 }
 
 #else
-IppStatus ippiDeinterlaceBlend_8u_C1(const uint8_t** pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
-                                 IppiSize roi, int32_t refParity, int32_t keepOddRows, int32_t copyKeptRows,
-                                 const State* pState) {
-  if (const IppStatus s = BlendChecks(pSrc, pDst, pState, roi); s != ippStsNoErr) return s;
-  const BlendFrame f = MakeFrame(pSrc, srcStep, pDst, dstStep, roi, refParity, keepOddRows);
-  CopyKeptRows(f, copyKeptRows != 0);
+// ---- vectors ----------------------------------------------------------------------
+
+template <typename V>
+inline V SpatialVec(const uint8_t* above, const uint8_t* below, int32_t x) {
+  const V a = Load(above + x, V{}), b = Load(below + x, V{});
+  const V aL = Load(above + x - 1, V{}), aR = Load(above + x + 1, V{});
+  const V bL = Load(below + x - 1, V{}), bR = Load(below + x + 1, V{});
+  const V dV = AbsDiffU8(a, b), d1 = AbsDiffU8(aR, bL), d2 = AbsDiffU8(aL, bR);
+  const V vertical = AvgU8(a, b);
+  const V left = Select(GeU8(d2, dV), vertical, AvgU8(aL, bR));
+  const V right = Select(GeU8(d1, dV), vertical, AvgU8(aR, bL));
+  return Select(GeU8(d2, d1), right, left);
+}
+
+template <typename V>
+inline V MedianVec(V a, V c, V b) {
+  return MaxU8(MinU8(a, b), MinU8(MaxU8(a, b), c));
+}
+
+// (spatial*weight + median*(256 - weight)) >> 8 with the 16-bit weight of
+// motion m, on 16-bit lanes: q = slope*m mod 65536 (32767 from 32768 on),
+// then q + offset saturated to int16 and clamped to 0..256.
+template <typename V>
+inline V WeightHalf(V m16, V median16, V spatial16, V slope, V offset) {
+  V q = Mullo16(m16, slope);
+  const V wrapped = Srai16<15>(q);
+  q = Or(AndNot(wrapped, q), Srli16<1>(wrapped));
+  const V w = Min16(Max16(AddsI16(q, offset), Zero(V{})), Splat16(V{}, 256));
+  const V sum = Add16(Mullo16(spatial16, w), Mullo16(median16, Sub16(Splat16(V{}, 256), w)));
+  return Srli16<8>(sum);
+}
+
+template <typename V>
+inline V WeightBlend(V m, V median, V spatial, V slope, V offset) {
+  return PackUs16(WeightHalf(WidenLo(m), WidenLo(median), WidenLo(spatial), slope, offset),
+                  WeightHalf(WidenHi(m), WidenHi(median), WidenHi(spatial), slope, offset));
+}
+
+// Positions [x0, x1) of a row by the spatial estimate between two rows, and
+// of a row by the median of three.
+template <typename V>
+void SpatialBlocks(const uint8_t* above, const uint8_t* below, uint8_t* dst, int32_t x0, int32_t x1) {
+  for (int32_t x = x0; x < x1; x += int32_t(sizeof(V))) Store(dst + x, SpatialVec<V>(above, below, x));
+}
+template <typename V>
+void MedianBlocks(const uint8_t* a, const uint8_t* c, const uint8_t* b, uint8_t* dst, int32_t x0,
+                  int32_t x1) {
+  for (int32_t x = x0; x < x1; x += int32_t(sizeof(V)))
+    Store(dst + x, MedianVec(Load(a + x, V{}), Load(c + x, V{}), Load(b + x, V{})));
+}
+
+// The inner bytes of one row by the spatial estimate between two rows.
+void SpatialRow(const uint8_t* above, const uint8_t* below, uint8_t* dst, int32_t width) {
+  fk::RowWithScalarTail<kWideBytes>(
+      width - 2, [&](int32_t x0, int32_t x1) { SpatialBlocks<VWide>(above + 1, below + 1, dst + 1, x0, x1); },
+      [&](int32_t x0, int32_t x1) {
+        for (int32_t x = x0; x < x1; ++x) dst[1 + x] = uint8_t(SpatialAt(above + 1, below + 1, x));
+      });
+}
+
+// A destination row may be its own middle row: the tail follows the blocks.
+void MedianRow(const uint8_t* a, const uint8_t* c, const uint8_t* b, uint8_t* dst, int32_t width) {
+  fk::RowWithScalarTail<kWideBytes>(
+      width, [&](int32_t x0, int32_t x1) { MedianBlocks<VWide>(a, c, b, dst, x0, x1); },
+      [&](int32_t x0, int32_t x1) {
+        for (int32_t x = x0; x < x1; ++x) dst[x] = uint8_t(Median3(a[x], c[x], b[x]));
+      });
+}
+
+// ---- groups of 16 ---------------------------------------------------------------------
+template <typename V>
+struct GroupParams {
+  V lower, upper, slope, offset;
+  bool zone;  // some motion value lies in lowerBound..upperBound
+};
+
+template <typename V>
+GroupParams<V> MakeGroupParams(const State& s) {
+  const int32_t lower = std::clamp(s.lowerBound, 0, 255), upper = std::clamp(s.upperBound, 0, 255);
+  return GroupParams<V>{Splat8(V{}, lower), Splat8(V{}, upper),
+                        Splat16(V{}, int32_t(uint32_t(s.slope) & 0xFFFF)),
+                        Splat16(V{}, std::clamp(s.offset, -32768, 32767)), s.lowerBound <= s.upperBound};
+}
+
+// Bytes x.. of a rebuilt row, one group of 16 a 128-bit lane: a lane with a
+// byte in the blend zone is blended whole.
+template <typename V>
+void Group(const BlendRows& k, int32_t x, const GroupParams<V>& p) {
+  const V a = Load(k.above + x, V{}), b = Load(k.below + x, V{}), c = Load(k.row + x, V{});
+  const V up = AvgU8(AbsDiffU8(Load(k.prevAbove + x, V{}), a), AbsDiffU8(Load(k.nextAbove + x, V{}), a));
+  const V down = AvgU8(AbsDiffU8(Load(k.prevBelow + x, V{}), b), AbsDiffU8(Load(k.nextBelow + x, V{}), b));
+  const V m = MaxU8(AvgU8(up, down), AbsDiffU8(c, Load(k.ref + x, V{})));
+  const V median = MedianVec(a, c, b);
+  const V spatial = SpatialVec<V>(k.above, k.below, x);
+  const V notAbove = LeU8(m, p.upper);
+  V out = Select(notAbove, median, spatial);
+  if (p.zone) {
+    const uint32_t inZone = MoveMask8(And(GeU8(m, p.lower), notAbove));
+    if (inZone != 0)
+      out = Select(LanesWithAnyBit(V{}, inZone), WeightBlend(m, median, spatial, p.slope, p.offset), out);
+  }
+  Store(k.dst + x, out);
+}
+
+struct RowParams {
+  GroupParams<V128> narrow;
+  GroupParams<VWide> wide;
+};
+
+// The inner bytes of a row at least 18 bytes wide. The first group starts at
+// byte 1; when that is not 16-byte aligned in the destination, the next
+// starts at the first aligned byte. A group that would pass byte width-2 is
+// moved back to end there. Where the build has wider registers, two groups
+// that fit go in one.
+void GroupRow(const BlendRows& k, int32_t width, const RowParams& p) {
+  const int32_t misalign = int32_t(reinterpret_cast<uintptr_t>(k.dst + 1) & 15);
+  int32_t x = 1, done = 0;
+  if (misalign != 0) {
+    Group(k, 1, p.narrow);
+    done = 16;
+    x = 1 + 16 - misalign;
+  }
+  while (done < width - 2) {
+    if constexpr (kWideBytes > 16) {
+      if (x + kWideBytes - 1 <= width - 2) {
+        Group(k, x, p.wide);
+        done = x + kWideBytes - 1;
+        x += kWideBytes;
+        continue;
+      }
+    }
+    if (x + 15 > width - 2) x = width - 17;
+    Group(k, x, p.narrow);
+    done = x + 15;
+    x += 16;
+  }
+}
+
+// Rows of at most 17 bytes: every inner byte blended with the table.
+void NarrowRow(const BlendRows& k, int32_t width, const uint16_t* w) {
+  for (int32_t x = 1; x <= width - 2; ++x)
+    k.dst[x] = TableBlend(w, Motion(k, x), MedianAt(k, x), SpatialAt(k.above, k.below, x));
+}
+// The rebuilt rows of the vector variant: a whole-field shortcut, or rows
+// byte by byte or in groups.
+void Rebuild(const BlendFrame& f, const State& state) {
   const int32_t rows = f.RebuiltCount(), first = f.FirstRebuilt();
-  if (rows > 0 && pState->upperBound < 0) {
+  if (rows == 0) return;
+  const int32_t fieldSrcStep = fk::EveryOtherRowStep(f.srcStep),
+                fieldDstStep = fk::EveryOtherRowStep(f.dstStep);
+  if (state.upperBound < 0) {
     // Everything spatial: one pass over the kept field.
-    EdgeDetectRows(f.Src(f.cur, f.keepOdd ? 3 : 0), 2 * f.srcStep, f.Dst(first), 2 * f.dstStep, f.width, rows,
-                   !f.keepOdd, false);
-  } else if (rows > 0 && pState->lowerBound > 255) {
+    ippiDeinterlaceEdgeDetect_8u_C1R(f.Src(f.cur, f.keepOdd ? 3 : 0), fieldSrcStep, f.Dst(first),
+                                     fieldDstStep, IppiSize{f.width, rows}, f.keepOdd ? 0 : 1, 0);
+  } else if (state.lowerBound > 255) {
     // Everything the median.
     const uint8_t* const three[3] = {f.Src(f.cur, first - 1), f.Src(f.cur, first), f.Src(f.cur, first + 1)};
-    MedianRows(three, 2 * f.srcStep, f.Dst(first), 2 * f.dstStep, f.width, rows);
-  } else if (rows > 0) {
-    const uint16_t* w = pState->pTable;
-#if defined(__AVX2__)
-    const RowParams params{MakeGroupParams<16>(*pState), MakeGroupParams<32>(*pState)};
-#else
-    const RowParams params{MakeGroupParams<16>(*pState)};
-#endif
-    for (int32_t i = 0, r = first; i < rows; ++i, r += 2) {
-      const BlendRows k = f.RowsAt(r);
+    BlendMedianOfThree(three, fieldSrcStep, f.Dst(first), fieldDstStep, IppiSize{f.width, rows});
+  } else {
+    const uint16_t* w = state.pTable;
+    const RowParams params{MakeGroupParams<V128>(state), MakeGroupParams<VWide>(state)};
+    ForEachRebuiltRow(f, [&](const BlendRows& k) {
       if (f.width <= 17)
         NarrowRow(k, f.width, w);
       else
         GroupRow(k, f.width, params);
       BlendRowEnds(k, f.width, f.keepOdd, w);
-    }
+    });
   }
+}
+#endif  // FK_SIMD_LEVEL == FK_TARGET_BASE
+
+}  // namespace
+
+// Every variant: the checks, the kept rows and row 0, the rebuilt rows of its
+// own (Rebuild above), the last row.
+IppStatus ippiDeinterlaceBlend_8u_C1(const uint8_t** pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
+                                     IppiSize roi, int32_t refParity, int32_t keepOddRows,
+                                     int32_t copyKeptRows, const State* pState) {
+  if (const IppStatus s = BlendChecks(pSrc, pDst, pState, roi); s != ippStsNoErr) return s;
+  const BlendFrame f = MakeFrame(pSrc, srcStep, pDst, dstStep, roi, refParity, keepOddRows);
+  CopyKeptRows(f, copyKeptRows != 0);
+  Rebuild(f, *pState);
   CopyLastRow(f);
   return ippStsNoErr;
 }
-#endif
 
-IppStatus ippiDeinterlaceEdgeDetect_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
-                                           IppiSize roiSize, int32_t fieldNum, int32_t bCopyBorder) {
+#if FK_SIMD_LEVEL != FK_TARGET_BASE
+IppStatus ippiDeinterlaceEdgeDetect_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                           int32_t dstStep, IppiSize roiSize, int32_t fieldNum,
+                                           int32_t bCopyBorder) {
   if (fk::AnyNull(pSrc, pDst)) return ippStsNullPtrErr;
   if (fk::EmptySize(roiSize)) return ippStsSizeErr;
-  EdgeDetectRows(pSrc, srcStep, pDst, dstStep, roiSize.width, roiSize.height, fieldNum != 0, bCopyBorder != 0);
+  const int32_t width = roiSize.width, height = roiSize.height;
+  const bool lowerPair = fieldNum != 0;
+  int32_t y0 = 0, y1 = height;
+  if (bCopyBorder != 0 && !lowerPair) {
+    ippsCopy_8u(pSrc, pDst, width);
+    y0 = 1;
+  } else if (bCopyBorder != 0) {
+    ippsCopy_8u(fk::Row(pSrc, srcStep, height - 1), fk::Row(pDst, dstStep, height - 1), width);
+    y1 = height - 1;
+  }
+  // Output row y between source rows y - 1 and y, or y and y + 1.
+  const uint8_t* own = fk::Row(pSrc, srcStep, y0);
+  const uint8_t* above = lowerPair ? own : fk::Row(own, srcStep, -1);
+  fk::ForEachRow(
+      y1 - y0,
+      [&](const uint8_t* a, const uint8_t* b, const uint8_t* o, uint8_t* out) {
+        SpatialRow(a, b, out, width);
+        out[0] = o[0];
+        out[width - 1] = o[width - 1];
+      },
+      fk::Rows{above, srcStep}, fk::Rows{fk::Row(above, srcStep, 1), srcStep}, fk::Rows{own, srcStep},
+      fk::Rows{fk::Row(pDst, dstStep, y0), dstStep});
   return ippStsNoErr;
 }
 
@@ -452,8 +393,15 @@ IppStatus BlendMedianOfThree(const uint8_t* const pSrc[3], int32_t srcStep, uint
   if (fk::AnyNull(pSrc, pDst)) return ippStsNullPtrErr;
   if (fk::EmptySize(roiSize)) return ippStsSizeErr;
   if (fk::AnyNull(pSrc[0], pSrc[1], pSrc[2])) return ippStsNullPtrErr;
-  MedianRows(pSrc, srcStep, pDst, dstStep, roiSize.width, roiSize.height);
+  fk::ForEachRow(
+      roiSize.height,
+      [&](const uint8_t* a, const uint8_t* c, const uint8_t* b, uint8_t* d) {
+        MedianRow(a, c, b, d, roiSize.width);
+      },
+      fk::Rows{pSrc[0], srcStep}, fk::Rows{pSrc[1], srcStep}, fk::Rows{pSrc[2], srcStep},
+      fk::Rows{pDst, dstStep});
   return ippStsNoErr;
 }
+#endif  // FK_SIMD_LEVEL != FK_TARGET_BASE
 
 }  // namespace FK_SIMD_NS

@@ -8,18 +8,19 @@
 // with the rows outside the region replaced by rows inside it. The even rows
 // are copied.
 //
-// The base and SSE3 builds run the formula sample by sample; the SSSE3, SSE4.1
-// and AVX builds evaluate 8 samples per step in 16-bit lanes and the AVX2
-// build 32. Every intermediate value lies in -2040..6128, so the lanes are
-// exact and the narrowing saturation is the final clamp.
+// The vector blocks evaluate the formula on 16-bit lanes, two registers of
+// samples a step, in every build. Every intermediate value lies in
+// -2040..6128, so the lanes are exact and the narrowing saturation is the
+// final clamp: the blocks give the scalar rule's bytes, and a row's tail is
+// one more block that overlaps the last.
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/checks.h"
+#include "common/rows.h"
 #include "common/vec.h"
-
 #include "deinterlace/deinterlace.h"
 #include "ipp/ipp.h"
-#include "common/checks.h"
 
 namespace FK_SIMD_NS {
 
@@ -39,27 +40,19 @@ inline uint8_t CavtSample(const CavtRows& k, int32_t x, int32_t threshold) {
   return uint8_t(std::min(std::max(v, 0), 255));
 }
 
-#if defined(__SSSE3__)
-// The formula on the 16-bit lanes of V, samples x.. of the seven rows.
-inline V128 Widen16(const uint8_t* p, V128) {
-  const V128 b = _mm_loadl_epi64(reinterpret_cast<const V128*>(p));
-#if defined(__SSE4_1__)
-  return _mm_cvtepu8_epi16(b);
-#else
-  return _mm_unpacklo_epi8(b, _mm_setzero_si128());
-#endif
+// The portable row: samples [x0, x1).
+void CavtPortable(const CavtRows& k, uint8_t* dst, int32_t x0, int32_t x1, int32_t threshold) {
+  for (int32_t x = x0; x < x1; ++x) dst[x] = CavtSample(k, x, threshold);
 }
-#if defined(__AVX2__)
-inline V256 Widen16(const uint8_t* p, V256) {
-  return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const V128*>(p)));
-}
-#endif
 
+// The formula on the 16-bit lanes of V, samples x.. of the seven rows.
 template <typename V>
 inline V CavtLanes(const CavtRows& k, int32_t x, V threshold) {
-  const V m3 = Widen16(k.r[0] + x, V{}), m2 = Widen16(k.r[1] + x, V{}), m1 = Widen16(k.r[2] + x, V{});
-  const V z = Widen16(k.r[3] + x, V{}), p1 = Widen16(k.r[4] + x, V{}), p2 = Widen16(k.r[5] + x, V{});
-  const V p3 = Widen16(k.r[6] + x, V{});
+  const V m3 = LoadWiden16(k.r[0] + x, V{}), m2 = LoadWiden16(k.r[1] + x, V{}),
+          m1 = LoadWiden16(k.r[2] + x, V{});
+  const V z = LoadWiden16(k.r[3] + x, V{}), p1 = LoadWiden16(k.r[4] + x, V{}),
+          p2 = LoadWiden16(k.r[5] + x, V{});
+  const V p3 = LoadWiden16(k.r[6] + x, V{});
   const V d = Sub16(Slli16<3>(z), Slli16<2>(Add16(m2, p2)));
   V sum = Mullo16(Add16(m1, p1), Splat16(V{}, 7));
   sum = Add16(sum, Add16(m3, p3));
@@ -69,37 +62,23 @@ inline V CavtLanes(const CavtRows& k, int32_t x, V threshold) {
   return Select(CmpGt16(threshold, Abs16(d)), confined, v);
 }
 
-#if defined(__AVX2__)
-constexpr int32_t kCavtStep = 32;
-
-inline void CavtVectorStep(const CavtRows& k, int32_t x, V256 threshold, uint8_t* dst) {
-  const V256 packed = PackUs16(CavtLanes(k, x, threshold), CavtLanes(k, x + 16, threshold));
-  _mm256_storeu_si256(reinterpret_cast<V256*>(dst + x), _mm256_permute4x64_epi64(packed, 0xD8));
+// Samples [x0, x1), a register of them a step.
+template <typename V>
+void CavtBlocks(const CavtRows& k, uint8_t* dst, int32_t x0, int32_t x1, V threshold) {
+  constexpr int32_t kHalf = int32_t(sizeof(V)) / 2;
+  for (int32_t x = x0; x < x1; x += 2 * kHalf)
+    Store(dst + x, PackUs16Ordered(CavtLanes(k, x, threshold), CavtLanes(k, x + kHalf, threshold)));
 }
-#else
-constexpr int32_t kCavtStep = 8;
 
-inline void CavtVectorStep(const CavtRows& k, int32_t x, V128 threshold, uint8_t* dst) {
-  const V128 out = CavtLanes(k, x, threshold);
-  _mm_storel_epi64(reinterpret_cast<V128*>(dst + x), PackUs16(out, out));
-}
-#endif
-
-inline VWide CavtThreshold(int32_t t) { return Splat16(VWide{}, t); }
-#endif
-
-// One rebuilt row: vector steps where the build has them, then the samples
-// that remain one by one.
+// One rebuilt row.
 void CavtRow(const CavtRows& k, uint8_t* dst, uint16_t threshold, int32_t width) {
   // |d| never exceeds 2040, so every threshold above 2041 acts as 2041 and
   // fits a signed 16-bit lane.
   const int32_t t = std::min<int32_t>(threshold, 2041);
-  int32_t x = 0;
-#if defined(__SSSE3__)
-  const auto lanes = CavtThreshold(t);
-  for (; x + kCavtStep <= width; x += kCavtStep) CavtVectorStep(k, x, lanes, dst);
-#endif
-  for (; x < width; ++x) dst[x] = CavtSample(k, x, t);
+  const VWide lanes = Splat16(VWide{}, t);
+  fk::RowWithOverlappingTail<kWideBytes>(
+      width, [&](int32_t x0, int32_t x1) { CavtBlocks(k, dst, x0, x1, lanes); },
+      [&](int32_t x0, int32_t x1) { CavtPortable(k, dst, x0, x1, t); });
 }
 
 // The four kinds of odd row. Rows outside the region are replaced: above the
@@ -118,9 +97,9 @@ void CavtInterpolateFirstRow(const uint8_t* s0, const uint8_t* s1, const uint8_t
 }
 
 // Rows h-6 .. h-1.
-void CavtInterpolateSecondLastRow(const uint8_t* s6, const uint8_t* s5, const uint8_t* s4,
-                                  const uint8_t* s3, const uint8_t* s2, const uint8_t* s1,
-                                  uint8_t* dst, uint16_t threshold, int32_t width) {
+void CavtInterpolateSecondLastRow(const uint8_t* s6, const uint8_t* s5, const uint8_t* s4, const uint8_t* s3,
+                                  const uint8_t* s2, const uint8_t* s1, uint8_t* dst, uint16_t threshold,
+                                  int32_t width) {
   CavtRow(CavtRows{{s6, s5, s4, s3, s2, s1, s2}}, dst, threshold, width);
 }
 
@@ -132,22 +111,33 @@ void CavtInterpolateLastRow(const uint8_t* s4, const uint8_t* s3, const uint8_t*
 
 }  // namespace
 
-IppStatus ippiDeinterlaceFilterCAVT_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
-                                uint16_t threshold, IppiSize roi) {
+IppStatus ippiDeinterlaceFilterCAVT_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst,
+                                           int32_t dstStep, uint16_t threshold, IppiSize roi) {
   using fk::Row;
   if (fk::AnyNull(pSrc, pDst)) return ippStsNullPtrErr;
   if (roi.width < 1 || (roi.height & 1) != 0 || roi.height < 8) return ippStsSizeErr;
   const int32_t w = roi.width, h = roi.height;
   const auto s = [&](int32_t y) { return Row(pSrc, srcStep, y); };
   const auto d = [&](int32_t y) { return Row(pDst, dstStep, y); };
+  // Every other row from row y on.
+  const auto field = [&](auto* plane, int32_t y, int32_t step) {
+    return fk::Rows{Row(plane, step, y), fk::EveryOtherRowStep(step)};
+  };
 
   ippsCopy_8u(s(0), d(0), w);
   CavtInterpolateFirstRow(s(0), s(1), s(2), s(3), s(4), d(1), threshold, w);
   ippsCopy_8u(s(2), d(2), w);
-  for (int32_t i = 3; i < h - 4; i += 2) {
-    CavtInterpolateRow(s(i - 3), s(i - 2), s(i - 1), s(i), s(i + 1), s(i + 2), s(i + 3), d(i), threshold, w);
-    ippsCopy_8u(s(i + 1), d(i + 1), w);
-  }
+  // Odd rows 3 .. h-5 from the rows three above to three below, each with the
+  // even row below it copied.
+  fk::ForEachRow((h - 6) / 2,
+                 [&](const uint8_t* r0, const uint8_t* r1, const uint8_t* r2, const uint8_t* r3,
+                     const uint8_t* r4, const uint8_t* r5, const uint8_t* r6, uint8_t* out, uint8_t* kept) {
+                   CavtInterpolateRow(r0, r1, r2, r3, r4, r5, r6, out, threshold, w);
+                   ippsCopy_8u(r4, kept, w);
+                 },
+                 field(pSrc, 0, srcStep), field(pSrc, 1, srcStep), field(pSrc, 2, srcStep),
+                 field(pSrc, 3, srcStep), field(pSrc, 4, srcStep), field(pSrc, 5, srcStep),
+                 field(pSrc, 6, srcStep), field(pDst, 3, dstStep), field(pDst, 4, dstStep));
   CavtInterpolateSecondLastRow(s(h - 6), s(h - 5), s(h - 4), s(h - 3), s(h - 2), s(h - 1), d(h - 3),
                                threshold, w);
   ippsCopy_8u(s(h - 2), d(h - 2), w);

@@ -4,29 +4,27 @@
 // The base build is the plain definition of the results. The other builds
 // take the 4x4-block case through vector code a strip of blocks at a time
 // and fall back to the plain code for partial blocks, the plane's border
-// samples, other block sizes and destinations that overlap an input.
-#include <emmintrin.h>
-
+// samples, other block sizes and destinations that overlap an input; their
+// edge test compares whole rows of 16 bytes.
 #include <algorithm>
 #include <cstring>
 
-#include "denoise/denoise.h"
-#include "ipp/ipp.h"
-#include "denoise/overlap.h"
-#include "common/vec.h"
-#include "dispatch/dispatch.h"
 #include "common/checks.h"
+#include "common/vec.h"
+#include "denoise/denoise.h"
+#include "denoise/overlap.h"
+#include "ipp/ipp.h"
 
 namespace FK_SIMD_NS {
 
 namespace {
 
-using fk::IppiDenoiseCAST;
 using fk::AnyNull;
+using fk::IppiDenoiseCAST;
 using fk::Row;
 using fk::denoise::Meet;
-using fk::denoise::SpanOf;
 using fk::denoise::Span;
+using fk::denoise::SpanOf;
 
 inline int AbsDiff(int a, int b) { return a > b ? a - b : b - a; }
 
@@ -86,8 +84,8 @@ uint8_t SmoothClamped(const Plane& pl, int32_t x, int32_t y, const IppiDenoiseCA
 
 // Motion samples of the block at (x0, y0), inW x inH of it inside the plane,
 // counted as if completed to bw x bh by repeating the last column and row.
-int MotionCount(const Plane& pl, int32_t x0, int32_t y0, int32_t inW, int32_t inH, int32_t bw,
-                int32_t bh, int t) {
+int MotionCount(const Plane& pl, int32_t x0, int32_t y0, int32_t inW, int32_t inH, int32_t bw, int32_t bh,
+                int t) {
   int total = 0, rowCount = 0;
   for (int32_t y = y0; y < y0 + inH; ++y) {
     const uint8_t* c = Row(pl.cur, pl.srcStep, y);
@@ -136,16 +134,14 @@ void ProcessBlock(const Plane& pl, int32_t bx, int32_t by, int64_t cols, uint8_t
   const int32_t inW = std::min(bw, pl.w - x0), inH = std::min(bh, pl.h - y0);
   int weight = -1;
   if (pl.prev != nullptr) {
-    const bool moving =
-        MotionCount(pl, x0, y0, inW, inH, bw, bh, p.TemporalDifferenceThreshold) >
-        int(p.NumberOfMotionPixelsThreshold);
+    const bool moving = MotionCount(pl, x0, y0, inW, inH, bw, bh, p.TemporalDifferenceThreshold) >
+                        int(p.NumberOfMotionPixelsThreshold);
     weight = Decide(moving, history ? history + int64_t(by) * cols + bx : nullptr, p);
   }
   FilterBlock(pl, x0, y0, inW, inH, weight, p);
 }
 
-void FilterPlain(const Plane& pl, int64_t cols, int64_t rows, uint8_t* history,
-                 const IppiDenoiseCAST& p) {
+void FilterPlain(const Plane& pl, int64_t cols, int64_t rows, uint8_t* history, const IppiDenoiseCAST& p) {
   for (int64_t by = 0; by < rows; ++by)
     for (int64_t bx = 0; bx < cols; ++bx) ProcessBlock(pl, int32_t(bx), int32_t(by), cols, history, p);
 }
@@ -159,7 +155,7 @@ void ResetHistory(uint8_t* history, int64_t n, uint8_t value) {
   }
 }
 
-#if defined(__SSE3__)
+#if FK_SIMD_LEVEL != FK_TARGET_BASE
 // ---- filter: vector 4x4 path ----------------------------------------------
 
 // ceil(32768 / n): mulhi(2a, r[n]) = floor(a / n) for every a the mean takes.
@@ -214,7 +210,8 @@ inline V SmoothV(const uint8_t* up, const uint8_t* mid, const uint8_t* down, con
   const V meanHi = MulhiU16(Slli16<1>(Add16(sumHi, Srli16<1>(WidenHi(count)))), recipHi);
   const V notEdge = CmpEq8(SubsU8(Load(map, V{}), Splat8(zero, p.StrongEdgeThreshold)), zero);
   const V wc = Select(notEdge, Splat8(zero, p.NonEdgePixelWeight), Splat8(zero, p.EdgePixelWeight));
-  const V out = PackUs16(WeighHalf(meanLo, WidenLo(c), WidenLo(wc)), WeighHalf(meanHi, WidenHi(c), WidenHi(wc)));
+  const V out =
+      PackUs16(WeighHalf(meanLo, WidenLo(c), WidenLo(wc)), WeighHalf(meanHi, WidenHi(c), WidenHi(wc)));
   return Select(CmpEq8(count, zero), c, out);
 }
 
@@ -230,7 +227,8 @@ void Strip4x4(const Plane& pl, int32_t x0, int32_t y0, uint8_t* history, const I
     const V t = Splat8(zero, p.TemporalDifferenceThreshold);
     V count = zero;
     for (int r = 0; r < 4; ++r) {
-      const V d = AbsDiffU8(Load(Row(pl.cur, pl.srcStep, y0 + r) + x0, V{}), Load(Row(pl.prev, pl.srcStep, y0 + r) + x0, V{}));
+      const V d = AbsDiffU8(Load(Row(pl.cur, pl.srcStep, y0 + r) + x0, V{}),
+                            Load(Row(pl.prev, pl.srcStep, y0 + r) + x0, V{}));
       count = Sub8(count, AndNot(CmpEq8(SubsU8(d, t), zero), ones));
     }
     count = Add8(count, Srli32<16>(count));
@@ -265,7 +263,8 @@ void Strip4x4(const Plane& pl, int32_t x0, int32_t y0, uint8_t* history, const I
     V out = zero;
     if (!allMoving) out = BlendV(Load(c, V{}), Load(Row(pl.prev, pl.srcStep, y) + x0, V{}), wt);
     if (anyMoving) {
-      const V s = SmoothV<V>(c - int64_t(pl.srcStep), c, c + int64_t(pl.srcStep), Row(pl.map, pl.mapStep, y) + x0, p);
+      const V s =
+          SmoothV<V>(c - int64_t(pl.srcStep), c, c + int64_t(pl.srcStep), Row(pl.map, pl.mapStep, y) + x0, p);
       out = allMoving ? s : Select(movingMask, s, out);
     }
     Store(d, out);
@@ -286,7 +285,25 @@ void Filter4x4(const Plane& pl, int64_t cols, int64_t rows, uint8_t* history, co
     for (; bx < cols; ++bx) ProcessBlock(pl, int32_t(bx), int32_t(by), cols, history, p);
   }
 }
-#endif  // __SSE3__
+
+// The vector path writes every static sample, computes whole strips at once
+// and needs inputs that the destination does not overwrite: 4x4 blocks, no
+// overlap, and static weights that are not all 0. False when it does not
+// apply.
+bool FilterVector(const Plane& pl, int64_t cols, int64_t rows, uint8_t* history, const IppiDenoiseCAST& p) {
+  const Span out = SpanOf(pl.dst, pl.dstStep, pl.w, pl.h);
+  const bool apart = !Meet(out, SpanOf(pl.cur, pl.srcStep, pl.w, pl.h)) &&
+                     !(pl.prev && Meet(out, SpanOf(pl.prev, pl.srcStep, pl.w, pl.h))) &&
+                     !Meet(out, SpanOf(pl.map, pl.mapStep, pl.w, pl.h));
+  const bool weightsNonZero = pl.prev == nullptr || history != nullptr || p.HistoryWeight != 0;
+  if (p.BlockWidth != 4 || p.BlockHeight != 4 || !apart || !weightsNonZero) return false;
+  Filter4x4(pl, cols, rows, history, p);
+  return true;
+}
+#else
+// The base build is the plain definition.
+bool FilterVector(const Plane&, int64_t, int64_t, uint8_t*, const IppiDenoiseCAST&) { return false; }
+#endif  // FK_SIMD_LEVEL != FK_TARGET_BASE
 
 }  // namespace
 
@@ -298,7 +315,7 @@ IppStatus ippiFilterDenoiseCASTInit(IppiDenoiseCAST* pParams) {
 
 #if FK_SIMD_LEVEL == FK_TARGET_BASE
 IppStatus ippiEdgesDetect16x16_8u_C1R(const uint8_t* pSrc, uint32_t srcStep, uint8_t t, uint8_t k,
-                                   uint8_t* pResult) {
+                                      uint8_t* pResult) {
   if (AnyNull(pSrc, pResult)) return ippStsNullPtrErr;
   int count = 0;
   for (int y = 0; y < 15 && count <= k; ++y) {
@@ -314,21 +331,18 @@ IppStatus ippiEdgesDetect16x16_8u_C1R(const uint8_t* pSrc, uint32_t srcStep, uin
 // Differences limited to 127 and compared with the threshold as signed
 // bytes: thresholds of 128 and above act as negative numbers.
 IppStatus ippiEdgesDetect16x16_8u_C1R(const uint8_t* pSrc, uint32_t srcStep, uint8_t t, uint8_t k,
-                                 uint8_t* pResult) {
+                                      uint8_t* pResult) {
   if (AnyNull(pSrc, pResult)) return ippStsNullPtrErr;
-  const __m128i limit = _mm_set1_epi8(127), thr = _mm_set1_epi8(char(t));
-  const __m128i first15 = _mm_srli_si128(_mm_set1_epi8(1), 1);  // 1 in bytes 0..14
-  const __m128i zero = _mm_setzero_si128();
+  const V128 limit = Splat8(V128{}, 127), thr = Splat8(V128{}, t);
+  const V128 first15 = ShiftBytesRight<1>(Splat8(V128{}, 1));  // 1 in bytes 0..14
   int count = 0;
-  __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSrc));
+  V128 row = Load(pSrc, V128{});
   for (int y = 0; y < 15; ++y) {
-    const __m128i below = _mm_loadu_si128(reinterpret_cast<const __m128i*>(BlockRow(pSrc, srcStep, y + 1)));
-    const __m128i right = _mm_srli_si128(row, 1);
-    const __m128i dr = _mm_min_epu8(_mm_or_si128(_mm_subs_epu8(row, right), _mm_subs_epu8(right, row)), limit);
-    const __m128i db = _mm_min_epu8(_mm_or_si128(_mm_subs_epu8(row, below), _mm_subs_epu8(below, row)), limit);
-    const __m128i hit = _mm_or_si128(_mm_cmpgt_epi8(dr, thr), _mm_cmpgt_epi8(db, thr));
-    const __m128i sad = _mm_sad_epu8(_mm_and_si128(hit, first15), zero);
-    count += _mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4);
+    const V128 below = Load(BlockRow(pSrc, srcStep, y + 1), V128{});
+    const V128 right = ShiftBytesRight<1>(row);
+    const V128 dr = MinU8(AbsDiffU8(row, right), limit), db = MinU8(AbsDiffU8(row, below), limit);
+    const V128 hit = Or(CmpGt8(dr, thr), CmpGt8(db, thr));
+    count += int(SumBytes(And(hit, first15)));
     if (count > k) break;
     row = below;
   }
@@ -338,8 +352,9 @@ IppStatus ippiEdgesDetect16x16_8u_C1R(const uint8_t* pSrc, uint32_t srcStep, uin
 #endif
 
 IppStatus ippiFilterDenoiseCAST_8u_C1R(const uint8_t* pSrc, const uint8_t* pPrev, int32_t srcStep,
-                            const uint8_t* pEdgeMap, int32_t edgeStep, IppiSize size, uint8_t* pDst,
-                            int32_t dstStep, uint8_t* pHistory, const IppiDenoiseCAST* pParams) {
+                                       const uint8_t* pEdgeMap, int32_t edgeStep, IppiSize size,
+                                       uint8_t* pDst, int32_t dstStep, uint8_t* pHistory,
+                                       const IppiDenoiseCAST* pParams) {
   if (AnyNull(pSrc, pEdgeMap, pDst)) return ippStsNullPtrErr;
   if (size.width < 1 || size.height < 1) return ippStsSizeErr;
   IppiDenoiseCAST p;
@@ -352,20 +367,7 @@ IppStatus ippiFilterDenoiseCAST_8u_C1R(const uint8_t* pSrc, const uint8_t* pPrev
   const int64_t rows = (int64_t(size.height) + p.BlockHeight - 1) / p.BlockHeight;
   if (pPrev == nullptr && pHistory != nullptr) ResetHistory(pHistory, cols * rows, p.HistoryWeight);
   const Plane pl{pSrc, pPrev, srcStep, pEdgeMap, edgeStep, size.width, size.height, pDst, dstStep};
-#if defined(__SSE3__)
-  // The vector path writes every static sample, computes whole strips at
-  // once and needs inputs that the destination does not overwrite.
-  const Span out = SpanOf(pDst, dstStep, size.width, size.height);
-  const bool apart = !Meet(out, SpanOf(pSrc, srcStep, size.width, size.height)) &&
-                     !(pPrev && Meet(out, SpanOf(pPrev, srcStep, size.width, size.height))) &&
-                     !Meet(out, SpanOf(pEdgeMap, edgeStep, size.width, size.height));
-  const bool weightsNonZero = pPrev == nullptr || pHistory != nullptr || p.HistoryWeight != 0;
-  if (p.BlockWidth == 4 && p.BlockHeight == 4 && apart && weightsNonZero) {
-    Filter4x4(pl, cols, rows, pHistory, p);
-    return ippStsNoErr;
-  }
-#endif
-  FilterPlain(pl, cols, rows, pHistory, p);
+  if (!FilterVector(pl, cols, rows, pHistory, p)) FilterPlain(pl, cols, rows, pHistory, p);
   return ippStsNoErr;
 }
 

@@ -1,17 +1,16 @@
-// Edge-preserving smoothing, compiled once per target. The generic body
-// (the base build) does every step itself; the vector bodies share the
-// checks, the blurred plane, its extension and the far-border edges with it
-// and build the edge map and the masked mean with vector code.
-#include <emmintrin.h>
-
+// Edge-preserving smoothing, compiled once per target. Every body makes the
+// checks, the blurred plane, its extension and the far-border edges alike;
+// the generic body (the base build) builds the edge map and the masked mean
+// position by position, the vector bodies (every other build) with vector
+// code.
 #include <algorithm>
 #include <cstring>
 
-#include "denoise/overlap.h"
-#include "denoise/denoise.h"
-#include "dispatch/dispatch.h"
-#include "common/vec.h"
 #include "common/checks.h"
+#include "common/rows.h"
+#include "common/vec.h"
+#include "denoise/denoise.h"
+#include "denoise/overlap.h"
 #include "ipp/ipp.h"
 
 namespace FK_SIMD_NS {
@@ -100,8 +99,10 @@ void BlurAndExtend(const Layout& g) {
   if (g.yA2 < g.yA) ippsCopy_8u(g.InL(g.xA, g.yA), g.InL(g.xA, g.yA2), n);
   if (g.yB2 > g.yB) ippsCopy_8u(g.InL(g.xA, g.yB), g.InL(g.xA, g.yB2), n);
   const IppiSize column{1, g.yB2 - g.yA2 + 1};
-  if (g.xA2 < g.xA) ippiCopy_8u_C1R(g.InL(g.xA, g.yA2), g.planeStep, g.InL(g.xA2, g.yA2), g.planeStep, column);
-  if (g.xB2 > g.xB) ippiCopy_8u_C1R(g.InL(g.xB, g.yA2), g.planeStep, g.InL(g.xB2, g.yA2), g.planeStep, column);
+  if (g.xA2 < g.xA)
+    ippiCopy_8u_C1R(g.InL(g.xA, g.yA2), g.planeStep, g.InL(g.xA2, g.yA2), g.planeStep, column);
+  if (g.xB2 > g.xB)
+    ippiCopy_8u_C1R(g.InL(g.xB, g.yA2), g.planeStep, g.InL(g.xB2, g.yA2), g.planeStep, column);
 }
 
 // One position of the edge map, compared with threshold t.
@@ -127,83 +128,127 @@ void BorderCopies(const Layout& g) {
   if (g.roi.y + rh == g.H) ippsCopy_8u(g.Src(0, rh - 1), g.Dst(0, rh - 1), rw);
 }
 
-// Masked mean of the positions x0..x1 of row y, one at a time.
-void MaskedMeanPlain(const Layout& g, int32_t y, int32_t x0, int32_t x1) {
-  const uint8_t* s[3] = {g.Src(0, y - 1), g.Src(0, y), g.Src(0, y + 1)};
-  const uint8_t* e[3] = {g.InE(0, y - 1), g.InE(0, y), g.InE(0, y + 1)};
-  uint8_t* d = g.Dst(0, y);
-  for (int32_t x = x0; x <= x1; ++x) {
-    if (e[1][x] != 0) {
-      d[x] = s[1][x];
+// The rows of one position of the masked mean: the source and edge-map rows
+// above, at and below it (at the region's first column), and its
+// destination row.
+struct MeanRows {
+  const uint8_t* s[3];
+  const uint8_t* e[3];
+  uint8_t* d;
+};
+
+// Calls row(rows) for every row of the masked mean, top to bottom.
+template <typename RowFn>
+void ForEachMeanRow(const Layout& g, RowFn&& row) {
+  const int32_t y = g.RowFirst();
+  const auto src = [&](int32_t dy) { return fk::Rows{g.Src(0, y + dy), g.srcStep}; };
+  const auto edges = [&](int32_t dy) { return fk::Rows<const uint8_t>{g.InE(0, y + dy), g.planeStep}; };
+  fk::ForEachRow(
+      g.RowLast() - y + 1,
+      [&](const uint8_t* s0, const uint8_t* s1, const uint8_t* s2, const uint8_t* e0, const uint8_t* e1,
+          const uint8_t* e2, uint8_t* d) {
+        row(MeanRows{{s0, s1, s2}, {e0, e1, e2}, d});
+      },
+      src(-1), src(0), src(1), edges(-1), edges(0), edges(1), fk::Rows{g.Dst(0, y), g.dstStep});
+}
+
+// Masked mean of the positions [x0, x1) of a row, one at a time.
+void MaskedMeanPlain(const MeanRows& k, int32_t x0, int32_t x1) {
+  for (int32_t x = x0; x < x1; ++x) {
+    if (k.e[1][x] != 0) {
+      k.d[x] = k.s[1][x];
       continue;
     }
     uint32_t sum = 0, n = 0;
     for (int j = 0; j < 3; ++j)
       for (int i = -1; i <= 1; ++i)
-        if (e[j][x + i] == 0) {
-          sum += s[j][x + i];
+        if (k.e[j][x + i] == 0) {
+          sum += k.s[j][x + i];
           ++n;
         }
-    d[x] = uint8_t(std::min<uint32_t>((sum * kReciprocal[n]) >> 16, 255));
+    k.d[x] = uint8_t(std::min<uint32_t>((sum * kReciprocal[n]) >> 16, 255));
   }
 }
 
-#if defined(__SSE3__)
+// Calls row(l0, l1, e) for every row of the edge map: the blurred rows at
+// and below it and the map's row, at the map's first column.
+template <typename RowFn>
+void ForEachEdgeRow(const Layout& g, RowFn&& row) {
+  fk::ForEachRow(g.yB2 - g.yA2, row, fk::Rows<const uint8_t>{g.InL(g.xA2, g.yA2), g.planeStep},
+                 fk::Rows<const uint8_t>{g.InL(g.xA2, g.yA2 + 1), g.planeStep},
+                 fk::Rows{g.InE(g.xA2, g.yA2), g.planeStep});
+}
+
+#if FK_SIMD_LEVEL == FK_TARGET_BASE
+// The generic body's edge map, position by position.
+void DenoiseSmoothEdgeMap(const Layout& g) {
+  ForEachEdgeRow(g, [&](const uint8_t* l0, const uint8_t* l1, uint8_t* e) {
+    for (int32_t i = 0; i < g.xB2 - g.xA2; ++i) e[i] = EdgeAt(l0, l1, i, g.threshold);
+  });
+}
+
+// The generic body's border copies and masked mean. Without a blurred plane
+// (an image narrower than 3) no position is left.
+void DenoiseSmoothMaskedMean(const Layout& g) {
+  BorderCopies(g);
+  if (g.Blurred())
+    ForEachMeanRow(g, [&](const MeanRows& k) { MaskedMeanPlain(k, g.ColFirst(), g.ColLast() + 1); });
+}
+
+#else
 // ---- vector edge map --------------------------------------------------------
-
-// 4 and 8 positions through the low bytes of a register.
-inline __m128i LoadBytes(const uint8_t* p, int n) {
-  if (n == 8) return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-  int32_t v;
-  std::memcpy(&v, p, 4);
-  return _mm_cvtsi32_si128(v);
-}
-inline void StoreBytes(uint8_t* p, __m128i v, int n) {
-  if (n == 8) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
-    return;
-  }
-  const int32_t x = _mm_cvtsi128_si32(v);
-  std::memcpy(p, &x, 4);
-}
 
 // Edges of a group for a threshold tm1 + 1 in 1..255.
 template <typename V>
 inline V EdgesV(V a0, V a1, V b0, V b1, V tm1) {
   const V zero = Zero(a0);
-  const V quiet = And(CmpEq8(SubsU8(AbsDiffU8(a0, b1), tm1), zero), CmpEq8(SubsU8(AbsDiffU8(a1, b0), tm1), zero));
+  const V quiet =
+      And(CmpEq8(SubsU8(AbsDiffU8(a0, b1), tm1), zero), CmpEq8(SubsU8(AbsDiffU8(a1, b0), tm1), zero));
   return Xor(quiet, CmpEq8(zero, zero));
 }
 
-// One row of the edge map in groups of 16 positions, then one of 8 and one
-// of 4 where they fit, then one by one. In the groups a negative threshold
-// acts as 1; the positions taken one by one follow the plain rule, which
-// makes them edges.
+// Groups [i0, i1) of 16 positions, a register at a time.
+template <typename V>
+void EdgeGroups(const uint8_t* l0, const uint8_t* l1, uint8_t* e, int32_t i0, int32_t i1, int32_t tm1) {
+  const V t = Splat8(V{}, tm1);
+  for (int32_t i = i0; i < i1; i += int32_t(sizeof(V)))
+    Store(e + i,
+          EdgesV(Load(l0 + i, V{}), Load(l0 + i + 1, V{}), Load(l1 + i, V{}), Load(l1 + i + 1, V{}), t));
+}
+
+// One group of 8 or 4 positions, in the low bytes of a register.
+template <int N>
+void EdgeGroup(const uint8_t* l0, const uint8_t* l1, uint8_t* e, int32_t tm1) {
+  const auto load = [](const uint8_t* p) { return N == 8 ? LoadLow64(p) : LoadLow32(p); };
+  const V128 edges = EdgesV(load(l0), load(l0 + 1), load(l1), load(l1 + 1), Splat8(V128{}, tm1));
+  if constexpr (N == 8)
+    StoreLow64(e, edges);
+  else
+    StoreLow32(e, edges);
+}
+
+// One row of the edge map in as many groups of 16 positions as fit (two at
+// a time in wider registers), then one of 8 and one of 4 where they fit,
+// then one by one. In the groups a negative threshold acts as 1; the
+// positions taken one by one follow the plain rule, which makes them edges.
 void EdgeRowV(const uint8_t* l0, const uint8_t* l1, uint8_t* e, int32_t n, int32_t threshold) {
   const int32_t t = threshold < 0 ? 1 : threshold;
-  int32_t grouped = n / 16 * 16;
+  const int32_t sixteens = n / 16 * 16;
+  int32_t grouped = sixteens;
   if (n - grouped >= 8) grouped += 8;
   if (n - grouped >= 4) grouped += 4;
   if (t == 0 || t > 255) {
     std::memset(e, t == 0 ? 255 : 0, size_t(grouped));
   } else {
-    int32_t i = 0;
-#if defined(__AVX2__)
-    const V256 tm1w = _mm256_set1_epi8(char(t - 1));
-    for (; i + 32 <= n / 16 * 16; i += 32)
-      Store(e + i, EdgesV(Load(l0 + i, V256{}), Load(l0 + i + 1, V256{}), Load(l1 + i, V256{}),
-                          Load(l1 + i + 1, V256{}), tm1w));
-#endif
-    const V128 tm1 = _mm_set1_epi8(char(t - 1));
-    for (; i + 16 <= n; i += 16)
-      Store(e + i, EdgesV(Load(l0 + i, V128{}), Load(l0 + i + 1, V128{}), Load(l1 + i, V128{}),
-                          Load(l1 + i + 1, V128{}), tm1));
-    for (int width = 8; width >= 4; width /= 2) {
-      if (i + width > grouped) continue;
-      StoreBytes(e + i, EdgesV(LoadBytes(l0 + i, width), LoadBytes(l0 + i + 1, width),
-                               LoadBytes(l1 + i, width), LoadBytes(l1 + i + 1, width), tm1), width);
-      i += width;
+    const int32_t wide = sixteens - sixteens % kWideBytes;
+    EdgeGroups<VWide>(l0, l1, e, 0, wide, t - 1);
+    EdgeGroups<V128>(l0, l1, e, wide, sixteens, t - 1);
+    int32_t i = sixteens;
+    if (n - i >= 8) {
+      EdgeGroup<8>(l0 + i, l1 + i, e + i, t - 1);
+      i += 8;
     }
+    if (n - i >= 4) EdgeGroup<4>(l0 + i, l1 + i, e + i, t - 1);
   }
   for (int32_t i = grouped; i < n; ++i) e[i] = EdgeAt(l0, l1, i, threshold);
 }
@@ -213,13 +258,13 @@ void EdgeRowV(const uint8_t* l0, const uint8_t* l1, uint8_t* e, int32_t n, int32
 constexpr Table16 kRecip = SplitTable(kReciprocal);
 
 template <typename V>
-inline V MaskedMeanV(const uint8_t* const s[3], const uint8_t* const e[3]) {
+inline V MaskedMeanV(const MeanRows& k, int32_t x) {
   const V zero = Zero(V{});
   V count = zero, lo = zero, hi = zero;
   for (int j = 0; j < 3; ++j) {
     for (int i = -1; i <= 1; ++i) {
-      const V keep = CmpEq8(Load(e[j] + i, V{}), zero);
-      const V v = And(keep, Load(s[j] + i, V{}));
+      const V keep = CmpEq8(Load(k.e[j] + x + i, V{}), zero);
+      const V v = And(keep, Load(k.s[j] + x + i, V{}));
       count = Sub8(count, keep);
       lo = Add16(lo, WidenLo(v));
       hi = Add16(hi, WidenHi(v));
@@ -228,26 +273,27 @@ inline V MaskedMeanV(const uint8_t* const s[3], const uint8_t* const e[3]) {
   V rl, rh;
   Lookup16(kRecip, count, &rl, &rh);
   const V mean = PackUs16(MulhiU16(lo, rl), MulhiU16(hi, rh));
-  return Select(CmpEq8(Load(e[1], V{}), zero), mean, Load(s[1], V{}));
+  return Select(CmpEq8(Load(k.e[1] + x, V{}), zero), mean, Load(k.s[1] + x, V{}));
 }
 
-void MaskedMeanRowV(const Layout& g, int32_t y, int32_t x0, int32_t x1) {
-  int32_t x = x0;
-  auto group = [&](auto v) {
-    using V = decltype(v);
-    const uint8_t* s[3] = {g.Src(x, y - 1), g.Src(x, y), g.Src(x, y + 1)};
-    const uint8_t* e[3] = {g.InE(x, y - 1), g.InE(x, y), g.InE(x, y + 1)};
-    Store(g.Dst(x, y), MaskedMeanV<V>(s, e));
-    x += int32_t(sizeof(V));
-  };
-  while (int64_t(x) + kWideBytes - 1 <= x1) group(VWide{});
-  if (int64_t(x) + 15 <= x1) group(V128{});
-  MaskedMeanPlain(g, y, x, x1);
+template <typename V>
+void MaskedMeanBlocks(const MeanRows& k, int32_t x0, int32_t x1) {
+  for (int32_t x = x0; x < x1; x += int32_t(sizeof(V))) Store(k.d + x, MaskedMeanV<V>(k, x));
 }
+
+// The vector rule is the plain one and the destination does not meet the
+// source: a row's tail is one more block that overlaps the last.
+void MaskedMeanRowV(const MeanRows& k, int32_t x0, int32_t x1) {
+  fk::RowWithOverlappingTail<kWideBytes>(
+      x1 - x0, [&](int32_t a, int32_t b) { MaskedMeanBlocks<VWide>(k, x0 + a, x0 + b); },
+      [&](int32_t a, int32_t b) { MaskedMeanPlain(k, x0 + a, x0 + b); });
+}
+
 // The edge map of a vector body.
 void DenoiseSmoothEdgeMap(const Layout& g) {
-  for (int32_t y = g.yA2; y < g.yB2; ++y)
-    EdgeRowV(g.InL(g.xA2, y), g.InL(g.xA2, y + 1), g.InE(g.xA2, y), g.xB2 - g.xA2, g.threshold);
+  ForEachEdgeRow(g, [&](const uint8_t* l0, const uint8_t* l1, uint8_t* e) {
+    EdgeRowV(l0, l1, e, g.xB2 - g.xA2, g.threshold);
+  });
 }
 
 // The border copies and the masked mean of a vector body.
@@ -258,45 +304,24 @@ void DenoiseSmoothMaskedMean(const Layout& g) {
   // already have changed: such calls go one position at a time.
   const bool apart = !fk::denoise::Meet(fk::denoise::SpanOf(g.src, g.srcStep, g.W, g.H),
                                         fk::denoise::SpanOf(g.dst, g.dstStep, g.W, g.H));
-  for (int32_t y = g.RowFirst(); y <= g.RowLast(); ++y) {
+  const int32_t x0 = g.ColFirst(), x1 = g.ColLast() + 1;
+  ForEachMeanRow(g, [&](const MeanRows& k) {
     if (apart)
-      MaskedMeanRowV(g, y, g.ColFirst(), g.ColLast());
+      MaskedMeanRowV(k, x0, x1);
     else
-      MaskedMeanPlain(g, y, g.ColFirst(), g.ColLast());
-  }
+      MaskedMeanPlain(k, x0, x1);
+  });
 }
-#endif  // __SSE3__
+#endif  // FK_SIMD_LEVEL == FK_TARGET_BASE
 
 }  // namespace
 
-#if FK_SIMD_LEVEL == FK_TARGET_BASE
-// The generic body.
+// Every body: the checks, the blurred plane and its extension, the edge map
+// (its own), the far-border edges, and the border copies and masked mean
+// (its own).
 IppStatus ippiFilterDenoiseSmooth_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
-                               IppiSize srcSize, IppiRect roi, int32_t threshold, uint8_t* pBuffer) {
-  Layout g;
-  const IppStatus status = Check(pSrc, srcStep, pDst, dstStep, srcSize, roi, threshold, pBuffer, &g);
-  if (status != ippStsNoErr) return status;
-  if (g.Blurred()) {
-    BlurAndExtend(g);
-    for (int32_t y = g.yA2; y < g.yB2; ++y) {
-      const uint8_t* l0 = g.InL(g.xA2, y);
-      const uint8_t* l1 = g.InL(g.xA2, y + 1);
-      uint8_t* e = g.InE(g.xA2, y);
-      for (int32_t i = 0; i < g.xB2 - g.xA2; ++i) e[i] = EdgeAt(l0, l1, i, threshold);
-    }
-    FarBorderEdges(g);
-  }
-  BorderCopies(g);
-  // Without a blurred plane (an image narrower than 3) no position is left.
-  if (g.Blurred())
-    for (int32_t y = g.RowFirst(); y <= g.RowLast(); ++y) MaskedMeanPlain(g, y, g.ColFirst(), g.ColLast());
-  return ippStsNoErr;
-}
-
-#else
-// A vector body: the shared steps, then the edge map and the masked mean.
-IppStatus ippiFilterDenoiseSmooth_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
-                                         IppiSize srcSize, IppiRect roi, int32_t threshold, uint8_t* pBuffer) {
+                                         IppiSize srcSize, IppiRect roi, int32_t threshold,
+                                         uint8_t* pBuffer) {
   Layout g;
   const IppStatus status = Check(pSrc, srcStep, pDst, dstStep, srcSize, roi, threshold, pBuffer, &g);
   if (status != ippStsNoErr) return status;
@@ -308,6 +333,5 @@ IppStatus ippiFilterDenoiseSmooth_8u_C1R(const uint8_t* pSrc, int32_t srcStep, u
   DenoiseSmoothMaskedMean(g);
   return ippStsNoErr;
 }
-#endif
 
 }  // namespace FK_SIMD_NS

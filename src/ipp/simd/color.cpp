@@ -1,12 +1,11 @@
 // Colour conversions between blue-green-red pixels and YUV 4:2:2 / 4:2:0,
-// compiled once per target. The integer formulas define every output byte.
-#include <cstring>
-
-#include "dispatch/dispatch.h"
+// compiled once per target. The integer formulas of the portable rows define
+// every output byte; the vector blocks, which gather and scatter the
+// three-byte pixels by byte shuffles, exist from SSSE3 on.
 #include "common/checks.h"
-#include "ipp/ipp.h"
-
+#include "common/rows.h"
 #include "common/vec.h"
+#include "ipp/ipp.h"
 
 namespace FK_SIMD_NS {
 
@@ -31,31 +30,33 @@ inline void Decode422Pixel(int32_t y, int32_t u, int32_t v, Ipp8u* __restrict ou
 // that a 16-bit multiply-add handles exactly:
 //   76284 = 65536 + 10748, 132186 = 2*65536 + 1114,
 //   -53281 = -65536 + 12255, 104595 = 2*65536 - 26477,
-// and (a*65536 + b) >> 16 = a + (b >> 16) for the arithmetic shift.
-using V = VWide;
-constexpr int kLanes = kWideLanes;
+// and (a*65536 + b) >> 16 = a + (b >> 16) for the arithmetic shift. The
+// blocks are written once over the register type V, of kLanes<V> 128-bit
+// lanes.
+template <typename V>
+constexpr int kLanes = int(sizeof(V) / 16);
 
 // Stores 8 blue, green and red bytes (low halves of b, g, r) as 24 bytes of
 // blue-green-red pixels.
-inline void StoreBgr8(__m128i b, __m128i g, __m128i r, Ipp8u* d) {
-  const __m128i bg = _mm_unpacklo_epi8(b, g);
-  const __m128i lo = _mm_or_si128(
-      _mm_shuffle_epi8(bg, _mm_setr_epi8(0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10)),
-      _mm_shuffle_epi8(r, _mm_setr_epi8(-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1)));
-  const __m128i hi = _mm_or_si128(
-      _mm_shuffle_epi8(bg, _mm_setr_epi8(11, -1, 12, 13, -1, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
-      _mm_shuffle_epi8(r, _mm_setr_epi8(-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), lo);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), hi);
+inline void StoreBgr8(V128 b, V128 g, V128 r, Ipp8u* d) {
+  static constexpr int8_t kBgLo[16] = {0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10};
+  static constexpr int8_t kRLo[16] = {-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1};
+  static constexpr int8_t kBgHi[16] = {11, -1, 12, 13, -1, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  static constexpr int8_t kRHi[16] = {-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1};
+  const V128 bg = UnpackLo8(b, g);
+  Store(d, Or(Shuffle8(bg, Pattern(V128{}, kBgLo)), Shuffle8(r, Pattern(V128{}, kRLo))));
+  StoreLow64(d + 16, Or(Shuffle8(bg, Pattern(V128{}, kBgHi)), Shuffle8(r, Pattern(V128{}, kRHi))));
 }
 
 // Stores lane i of the packed bytes b, g, r as the 8 pixels at d + 24*i.
+template <typename V>
 inline void StoreBgrLanes(V b, V g, V r, Ipp8u* d) {
-  for (int i = 0; i < kLanes; ++i) StoreBgr8(Lane(b, i), Lane(g, i), Lane(r, i), d + 24 * i);
+  for (int i = 0; i < kLanes<V>; ++i) StoreBgr8(Lane(b, i), Lane(g, i), Lane(r, i), d + 24 * i);
 }
 
 // (madd of the 16-bit pairs (x, y) with coeffs + k) >> 16, packed back to
 // 16 bits (the values are small).
+template <typename V>
 inline V MaddShift(V x, V y, V coeffs, V k) {
   const V lo = Srai32<16>(Add32(Madd16(UnpackLo16(x, y), coeffs), k));
   const V hi = Srai32<16>(Add32(Madd16(UnpackHi16(x, y), coeffs), k));
@@ -63,6 +64,7 @@ inline V MaddShift(V x, V y, V coeffs, V k) {
 }
 
 // Packed blue, green and red bytes of 8 pixels a lane from their 16-bit Y, u, v.
+template <typename V>
 inline void DecodeYuv(V y, V u, V v, V& b, V& g, V& r) {
   const V k = Splat32(V{}, -1187776), zero = Zero(V{});
   const V tb = MaddShift(y, u, Pair16(V{}, 10748, 1114), k);
@@ -78,38 +80,32 @@ inline void DecodeYuv(V y, V u, V v, V& b, V& g, V& r) {
   r = PackUs16(r, r);
 }
 
-// 8 pixels (16 YUY2 bytes) a lane per step; returns the pixels done.
-int32_t Decode422Vector(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t width) {
+// Pixels [x0, x1), 8 (16 YUY2 bytes) a lane per step.
+template <typename V>
+void Decode422Blocks(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t x0, int32_t x1) {
   static constexpr int8_t kU[16] = {0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13};
   static constexpr int8_t kV[16] = {2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15};
   const V mask = Splat16(V{}, 0x00FF), c128 = Splat16(V{}, 128), pu = Pattern(V{}, kU), pv = Pattern(V{}, kV);
-  constexpr int32_t kPixels = 8 * kLanes;
-  int32_t x = 0;
-  for (; x + kPixels <= width; x += kPixels) {
+  for (int32_t x = x0; x < x1; x += 8 * kLanes<V>) {
     const V in = Load(s + 2 * x, V{});
     const V uv = Sub16(Srli16<8>(in), c128);  // u0 v0 u1 v1 ...
     V b, g, r;
     DecodeYuv(And(in, mask), Shuffle8(uv, pu), Shuffle8(uv, pv), b, g, r);
     StoreBgrLanes(b, g, r, d + 3 * x);
   }
-  return x;
 }
 #endif
 
-void Decode422Row(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t width) {
-  int32_t done = 0;
-#if defined(__SSSE3__)
-  done = Decode422Vector(s, d, width);
-#endif
-  const int32_t pairs = width / 2;
-  for (int32_t i = done / 2; i < pairs; ++i) {
+// Pixels [x0, x1) of a row, x0 even; an odd x1 is the row's end.
+void Decode422Portable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t x0, int32_t x1) {
+  for (int32_t i = x0 / 2; i < x1 / 2; ++i) {
     const int32_t u = s[4 * i + 1] - 128, v = s[4 * i + 3] - 128;
     Decode422Pixel(s[4 * i + 0], u, v, d + 6 * i);
     Decode422Pixel(s[4 * i + 2], u, v, d + 6 * i + 3);
   }
-  if (width & 1) {
+  if (x1 & 1) {
     // The last pixel: its own Y, the byte after it as U, the V of the pair before.
-    const int32_t x = width - 1;
+    const int32_t x = x1 - 1;
     Decode422Pixel(s[2 * x], s[2 * x + 1] - 128, s[2 * x - 1] - 128, d + 3 * x);
   }
 }
@@ -121,6 +117,7 @@ inline int32_t Luma422(int32_t b, int32_t g, int32_t r) {
 #if defined(__SSSE3__)
 // Loads 8 blue-green-red pixels (24 bytes, nothing beyond) a lane, pixels
 // 8i..8i+7 in lane i, as three vectors of 16-bit samples.
+template <typename V>
 inline void LoadBgr(const Ipp8u* p, V& b, V& g, V& r) {
   static constexpr int8_t kB0[16] = {0, -1, 3, -1, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   static constexpr int8_t kB1[16] = {-1, -1, -1, -1, -1, -1, 1, -1, 4, -1, 7, -1, 10, -1, 13, -1};
@@ -137,6 +134,7 @@ inline void LoadBgr(const Ipp8u* p, V& b, V& g, V& r) {
 
 // (kb*b + 33030*g + kr*r + 1081344) >> 16 as 16-bit lanes; 33030 = 2*16515
 // is applied to 2g so that every factor fits in 16 bits.
+template <typename V>
 inline V Luma(V b, V g, V r, int16_t kb, int16_t kr) {
   const V g2 = Add16(g, g), zero = Zero(V{}), k = Splat32(V{}, 1081344);
   const V cbg = Pair16(V{}, kb, 16515), cr = Pair16(V{}, kr, 0);
@@ -147,18 +145,17 @@ inline V Luma(V b, V g, V r, int16_t kb, int16_t kr) {
 
 // ((k0*x + k1*y + k2*z + k) >> Shift) & 255 for 32-bit lanes holding values
 // below 32768.
-template <int Shift>
+template <int Shift, typename V>
 inline V Chroma(V x, V y, V z, int16_t k0, int16_t k1, int16_t k2, int32_t k) {
   const V xy = Or(x, Slli32<16>(y));
   const V v = Add32(Add32(Madd16(xy, Pair16(V{}, k0, k1)), Madd16(z, Pair16(V{}, k2, 0))), Splat32(V{}, k));
   return And(Srai32<Shift>(v), Splat32(V{}, 255));
 }
 
-int32_t Encode422Vector(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t width) {
+template <typename V>
+void Encode422Blocks(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t x0, int32_t x1) {
   const V ones = Splat16(V{}, 1);
-  constexpr int32_t kPixels = 8 * kLanes;
-  int32_t x = 0;
-  for (; x + kPixels <= width; x += kPixels) {
+  for (int32_t x = x0; x < x1; x += 8 * kLanes<V>) {
     V b, g, r;
     LoadBgr(s + 3 * x, b, g, r);
     const V y = Luma(b, g, r, 6423, 16843);
@@ -168,17 +165,12 @@ int32_t Encode422Vector(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t 
     const V uv = Packs32(UnpackLo32(u, v), UnpackHi32(u, v));
     Store(d + 2 * x, Or(y, Slli16<8>(uv)));
   }
-  return x;
 }
 #endif
 
-void Encode422Row(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t width) {
-  int32_t done = 0;
-#if defined(__SSSE3__)
-  done = Encode422Vector(s, d, width);
-#endif
-  const int32_t pairs = width / 2;
-  for (int32_t i = done / 2; i < pairs; ++i) {
+// Pixels [x0, x1) of a row, x0 even; an odd x1 is the row's end.
+void Encode422Portable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t x0, int32_t x1) {
+  for (int32_t i = x0 / 2; i < x1 / 2; ++i) {
     const Ipp8u* p = s + 6 * i;
     const int32_t b0 = p[0], g0 = p[1], r0 = p[2], b1 = p[3], g1 = p[4], r1 = p[5];
     const int32_t sb = b0 + b1, sg = g0 + g1, sr = r0 + r1;
@@ -187,9 +179,9 @@ void Encode422Row(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t width)
     d[4 * i + 2] = Ipp8u(Luma422(b1, g1, r1));
     d[4 * i + 3] = Ipp8u(((28770 * sr - 24117 * sg - 4653 * sb - 16760832) >> 17) & 255);
   }
-  if (width & 1) {
+  if (x1 & 1) {
     // The last pixel alone: its Y and a U of its own.
-    const int32_t x = width - 1;
+    const int32_t x = x1 - 1;
     const int32_t b = s[3 * x], g = s[3 * x + 1], r = s[3 * x + 2];
     d[2 * x] = Ipp8u(Luma422(b, g, r));
     d[2 * x + 1] = Ipp8u(((28770 * b - 19071 * g - 9699 * r - 8380416) >> 16) & 255);
@@ -210,54 +202,54 @@ inline void Decode420Pixel(int32_t y, int32_t c1, int32_t c2, Ipp8u* __restrict 
 // Vector 4:2:0 decoding, 16 pixels of two rows a lane per step, with the
 // products split as above: 74711 = 65536 + 9175, -38076 = -65536 + 27460,
 // 133169 = 2*65536 + 2097. The chroma terms are shared by both rows.
+template <typename V>
 struct ChromaTerms {
   V c1, c2, tb, tg, tr;
 };
 
-inline ChromaTerms Chroma420(V c1, V c2) {
+template <typename V>
+inline ChromaTerms<V> Chroma420(V c1, V c2) {
   const V zero = Zero(V{}), half = Splat32(V{}, 32768);
-  return ChromaTerms{c1, c2, MaddShift(c2, zero, Pair16(V{}, 9175, 0), half),
-                     MaddShift(c2, c1, Pair16(V{}, 27460, -25821), zero), MaddShift(c1, zero, Pair16(V{}, 2097, 0), half)};
+  return ChromaTerms<V>{c1, c2, MaddShift(c2, zero, Pair16(V{}, 9175, 0), half),
+                        MaddShift(c2, c1, Pair16(V{}, 27460, -25821), zero),
+                        MaddShift(c1, zero, Pair16(V{}, 2097, 0), half)};
 }
 
 // 8 pixels a lane: lane i to d + 48*i (the lanes hold pixels 16 apart).
-inline void Decode420Pixels(V y, const ChromaTerms& t, Ipp8u* d) {
+template <typename V>
+inline void Decode420Pixels(V y, const ChromaTerms<V>& t, Ipp8u* d) {
   const V b = Add16(Add16(y, t.c2), t.tb);
   const V g = Add16(Sub16(y, t.c2), t.tg);
   const V r = Add16(Add16(y, Add16(t.c1, t.c1)), t.tr);
   const V pb = PackUs16(b, b), pg = PackUs16(g, g), pr = PackUs16(r, r);
-  for (int i = 0; i < kLanes; ++i) StoreBgr8(Lane(pb, i), Lane(pg, i), Lane(pr, i), d + 48 * i);
+  for (int i = 0; i < kLanes<V>; ++i) StoreBgr8(Lane(pb, i), Lane(pg, i), Lane(pr, i), d + 48 * i);
 }
 
-int32_t Decode420Vector(const Ipp8u* __restrict y0, const Ipp8u* __restrict y1, const Ipp8u* __restrict p1,
-                        const Ipp8u* __restrict p2, Ipp8u* __restrict d0, Ipp8u* __restrict d1, int32_t blocks) {
+// 2x2 blocks [i0, i1).
+template <typename V>
+void Decode420Blocks(const Ipp8u* __restrict y0, const Ipp8u* __restrict y1, const Ipp8u* __restrict p1,
+                     const Ipp8u* __restrict p2, Ipp8u* __restrict d0, Ipp8u* __restrict d1, int32_t i0,
+                     int32_t i1) {
   const V zero = Zero(V{}), c128 = Splat16(V{}, 128);
-  constexpr int32_t kBlocks = 8 * kLanes;
-  int32_t i = 0;
-  for (; i + kBlocks <= blocks; i += kBlocks) {
+  for (int32_t i = i0; i < i1; i += 8 * kLanes<V>) {
     // Lane j holds the chroma of blocks i+8j..i+8j+7 and the luma of pixels 16j..16j+15.
     const V c1 = Sub16(UnpackLo8(LoadLanes64(p1 + i, p1 + i + 8, V{}), zero), c128);
     const V c2 = Sub16(UnpackLo8(LoadLanes64(p2 + i, p2 + i + 8, V{}), zero), c128);
-    const ChromaTerms lo = Chroma420(UnpackLo16(c1, c1), UnpackLo16(c2, c2));
-    const ChromaTerms hi = Chroma420(UnpackHi16(c1, c1), UnpackHi16(c2, c2));
+    const ChromaTerms<V> lo = Chroma420(UnpackLo16(c1, c1), UnpackLo16(c2, c2));
+    const ChromaTerms<V> hi = Chroma420(UnpackHi16(c1, c1), UnpackHi16(c2, c2));
     const V a = Load(y0 + 2 * i, V{}), b = Load(y1 + 2 * i, V{});
     Decode420Pixels(UnpackLo8(a, zero), lo, d0 + 6 * i);
     Decode420Pixels(UnpackHi8(a, zero), hi, d0 + 6 * i + 24);
     Decode420Pixels(UnpackLo8(b, zero), lo, d1 + 6 * i);
     Decode420Pixels(UnpackHi8(b, zero), hi, d1 + 6 * i + 24);
   }
-  return i;
 }
 #endif
 
-void Decode420RowPair(const Ipp8u* __restrict y0, const Ipp8u* __restrict y1,
-                      const Ipp8u* __restrict p1, const Ipp8u* __restrict p2,
-                      Ipp8u* __restrict d0, Ipp8u* __restrict d1, int32_t blocks) {
-  int32_t done = 0;
-#if defined(__SSSE3__)
-  done = Decode420Vector(y0, y1, p1, p2, d0, d1, blocks);
-#endif
-  for (int32_t i = done; i < blocks; ++i) {
+void Decode420Portable(const Ipp8u* __restrict y0, const Ipp8u* __restrict y1, const Ipp8u* __restrict p1,
+                       const Ipp8u* __restrict p2, Ipp8u* __restrict d0, Ipp8u* __restrict d1, int32_t i0,
+                       int32_t i1) {
+  for (int32_t i = i0; i < i1; ++i) {
     const int32_t c1 = p1[i] - 128, c2 = p2[i] - 128;
     Decode420Pixel(y0[2 * i], c1, c2, d0 + 6 * i);
     Decode420Pixel(y0[2 * i + 1], c1, c2, d0 + 6 * i + 3);
@@ -271,43 +263,38 @@ inline int32_t Luma420(int32_t byte0, int32_t byte1, int32_t byte2) {
 }
 
 #if defined(__SSSE3__)
-int32_t Encode420Vector(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1, Ipp8u* __restrict y0,
-                        Ipp8u* __restrict y1, Ipp8u* __restrict p1, Ipp8u* __restrict p2, int32_t blocks) {
+template <typename V>
+void Encode420Blocks(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1, Ipp8u* __restrict y0,
+                     Ipp8u* __restrict y1, Ipp8u* __restrict p1, Ipp8u* __restrict p2, int32_t i0,
+                     int32_t i1) {
   const V ones = Splat16(V{}, 1);
-  constexpr int32_t kBlocks = 4 * kLanes;
-  int32_t i = 0;
-  for (; i + kBlocks <= blocks; i += kBlocks) {
+  for (int32_t i = i0; i < i1; i += 4 * kLanes<V>) {
     V b0, g0, r0, b1, g1, r1;
     LoadBgr(s0 + 6 * i, b0, g0, r0);
     LoadBgr(s1 + 6 * i, b1, g1, r1);
     const V ya = Luma(b0, g0, r0, 16843, 6423), yb = Luma(b1, g1, r1, 16843, 6423);
     const V pa = PackUs16(ya, ya), pb = PackUs16(yb, yb);
-    const V sb = Madd16(Add16(b0, b1), ones), sg = Madd16(Add16(g0, g1), ones), sr = Madd16(Add16(r0, r1), ones);
+    const V sb = Madd16(Add16(b0, b1), ones), sg = Madd16(Add16(g0, g1), ones),
+            sr = Madd16(Add16(r0, r1), ones);
     const V c1 = Chroma<18>(sr, sg, sb, 28770, -19071, -9699, -33521664);
     const V c2 = Chroma<18>(sb, sg, sr, 28770, -24117, -4653, -33521664);
     const V c16 = Packs32(c1, c2);
     const V c8 = PackUs16(c16, c16);
-    for (int l = 0; l < kLanes; ++l) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(y0 + 2 * i + 8 * l), Lane(pa, l));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(y1 + 2 * i + 8 * l), Lane(pb, l));
-      const __m128i c = Lane(c8, l);
-      const int32_t both[2] = {_mm_cvtsi128_si32(c), _mm_cvtsi128_si32(_mm_srli_si128(c, 4))};
-      std::memcpy(p1 + i + 4 * l, &both[0], 4);
-      std::memcpy(p2 + i + 4 * l, &both[1], 4);
+    for (int l = 0; l < kLanes<V>; ++l) {
+      StoreLow64(y0 + 2 * i + 8 * l, Lane(pa, l));
+      StoreLow64(y1 + 2 * i + 8 * l, Lane(pb, l));
+      const V128 c = Lane(c8, l);
+      StoreLow32(p1 + i + 4 * l, c);
+      StoreLow32(p2 + i + 4 * l, ShiftBytesRight<4>(c));
     }
   }
-  return i;
 }
 #endif
 
-void Encode420RowPair(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1, Ipp8u* __restrict y0,
-                      Ipp8u* __restrict y1, Ipp8u* __restrict p1, Ipp8u* __restrict p2,
-                      int32_t blocks) {
-  int32_t done = 0;
-#if defined(__SSSE3__)
-  done = Encode420Vector(s0, s1, y0, y1, p1, p2, blocks);
-#endif
-  for (int32_t i = done; i < blocks; ++i) {
+void Encode420Portable(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1, Ipp8u* __restrict y0,
+                       Ipp8u* __restrict y1, Ipp8u* __restrict p1, Ipp8u* __restrict p2, int32_t i0,
+                       int32_t i1) {
+  for (int32_t i = i0; i < i1; ++i) {
     const Ipp8u* a = s0 + 6 * i;
     const Ipp8u* b = s1 + 6 * i;
     y0[2 * i] = Ipp8u(Luma420(a[0], a[1], a[2]));
@@ -322,35 +309,87 @@ void Encode420RowPair(const Ipp8u* __restrict s0, const Ipp8u* __restrict s1, Ip
   }
 }
 
+// Rows 0, 2, 4, ... of a plane from p on: the 4:2:0 conversions take rows in
+// pairs.
+template <typename T>
+fk::Rows<T> EveryOtherRow(T* p, int32_t step) {
+  return fk::Rows<T>{p, fk::EveryOtherRowStep(step)};
+}
+
+// The rows: vector blocks, then the portable rule for the rest (the last
+// pixel of an odd row follows its own rule).
+#if defined(__SSSE3__)
+void Decode422Row(const Ipp8u* s, Ipp8u* d, int32_t width) {
+  fk::RowWithScalarTail<8 * kWideLanes>(
+      width, [&](int32_t x0, int32_t x1) { Decode422Blocks<VWide>(s, d, x0, x1); },
+      [&](int32_t x0, int32_t x1) { Decode422Portable(s, d, x0, x1); });
+}
+void Encode422Row(const Ipp8u* s, Ipp8u* d, int32_t width) {
+  fk::RowWithScalarTail<8 * kWideLanes>(
+      width, [&](int32_t x0, int32_t x1) { Encode422Blocks<VWide>(s, d, x0, x1); },
+      [&](int32_t x0, int32_t x1) { Encode422Portable(s, d, x0, x1); });
+}
+void Decode420RowPair(const Ipp8u* y0, const Ipp8u* y1, const Ipp8u* p1, const Ipp8u* p2, Ipp8u* d0,
+                      Ipp8u* d1, int32_t blocks) {
+  fk::RowWithScalarTail<8 * kWideLanes>(
+      blocks, [&](int32_t i0, int32_t i1) { Decode420Blocks<VWide>(y0, y1, p1, p2, d0, d1, i0, i1); },
+      [&](int32_t i0, int32_t i1) { Decode420Portable(y0, y1, p1, p2, d0, d1, i0, i1); });
+}
+void Encode420RowPair(const Ipp8u* s0, const Ipp8u* s1, Ipp8u* y0, Ipp8u* y1, Ipp8u* p1, Ipp8u* p2,
+                      int32_t blocks) {
+  fk::RowWithScalarTail<4 * kWideLanes>(
+      blocks, [&](int32_t i0, int32_t i1) { Encode420Blocks<VWide>(s0, s1, y0, y1, p1, p2, i0, i1); },
+      [&](int32_t i0, int32_t i1) { Encode420Portable(s0, s1, y0, y1, p1, p2, i0, i1); });
+}
+#else
+void Decode422Row(const Ipp8u* s, Ipp8u* d, int32_t width) { Decode422Portable(s, d, 0, width); }
+void Encode422Row(const Ipp8u* s, Ipp8u* d, int32_t width) { Encode422Portable(s, d, 0, width); }
+void Decode420RowPair(const Ipp8u* y0, const Ipp8u* y1, const Ipp8u* p1, const Ipp8u* p2, Ipp8u* d0,
+                      Ipp8u* d1, int32_t blocks) {
+  Decode420Portable(y0, y1, p1, p2, d0, d1, 0, blocks);
+}
+void Encode420RowPair(const Ipp8u* s0, const Ipp8u* s1, Ipp8u* y0, Ipp8u* y1, Ipp8u* p1, Ipp8u* p2,
+                      int32_t blocks) {
+  Encode420Portable(s0, s1, y0, y1, p1, p2, 0, blocks);
+}
+#endif
+
 }  // namespace
 
-IppStatus ippiYCbCr422ToBGR_8u_C2C3R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst,
-                                     int32_t dstStep, IppiSize size) {
+IppStatus ippiYCbCr422ToBGR_8u_C2C3R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
+                                     IppiSize size) {
   if (AnyNull(src, dst)) return ippStsNullPtrErr;
   if (size.width < 2 || size.height < 1) return ippStsSizeErr;
-  for (int32_t y = 0; y < size.height; ++y)
-    Decode422Row(Row(src, srcStep, y), Row(dst, dstStep, y), size.width);
+  fk::ForEachRow(
+      size.height, [&](const Ipp8u* s, Ipp8u* d) { Decode422Row(s, d, size.width); }, fk::Rows{src, srcStep},
+      fk::Rows{dst, dstStep});
   return ippStsNoErr;
 }
 
-IppStatus ippiBGRToYCbCr422_8u_C3C2R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst,
-                                     int32_t dstStep, IppiSize size) {
+IppStatus ippiBGRToYCbCr422_8u_C3C2R(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep,
+                                     IppiSize size) {
   if (AnyNull(src, dst)) return ippStsNullPtrErr;
   if (size.width < 2 || size.height < 1) return ippStsSizeErr;
-  for (int32_t y = 0; y < size.height; ++y)
-    Encode422Row(Row(src, srcStep, y), Row(dst, dstStep, y), size.width);
+  fk::ForEachRow(
+      size.height, [&](const Ipp8u* s, Ipp8u* d) { Encode422Row(s, d, size.width); }, fk::Rows{src, srcStep},
+      fk::Rows{dst, dstStep});
   return ippStsNoErr;
 }
 
-IppStatus ippiYUV420ToRGB_8u_P3C3R(const Ipp8u* const src[3], const int32_t srcStep[3],
-                                   Ipp8u* dst, int32_t dstStep, IppiSize size) {
+IppStatus ippiYUV420ToRGB_8u_P3C3R(const Ipp8u* const src[3], const int32_t srcStep[3], Ipp8u* dst,
+                                   int32_t dstStep, IppiSize size) {
   if (AnyNull(src, srcStep, dst) || AnyNull(src[0], src[1], src[2])) return ippStsNullPtrErr;
   if (EmptySize(size)) return ippStsSizeErr;
-  const int32_t blocks = size.width / 2;
-  for (int32_t r = 0; r < size.height / 2; ++r)
-    Decode420RowPair(Row(src[0], srcStep[0], 2 * r), Row(src[0], srcStep[0], 2 * r + 1),
-                     Row(src[1], srcStep[1], r), Row(src[2], srcStep[2], r),
-                     Row(dst, dstStep, 2 * r), Row(dst, dstStep, 2 * r + 1), blocks);
+  // Rows 2r and 2r + 1 of luma and destination with chroma row r.
+  const int32_t blocks = size.width / 2, ys = srcStep[0];
+  fk::ForEachRow(
+      size.height / 2,
+      [&](const Ipp8u* y0, const Ipp8u* y1, const Ipp8u* p1, const Ipp8u* p2, Ipp8u* d0, Ipp8u* d1) {
+        Decode420RowPair(y0, y1, p1, p2, d0, d1, blocks);
+      },
+      EveryOtherRow(src[0], ys), EveryOtherRow(Row(src[0], ys, 1), ys), fk::Rows{src[1], srcStep[1]},
+      fk::Rows{src[2], srcStep[2]}, EveryOtherRow(dst, dstStep),
+      EveryOtherRow(Row(dst, dstStep, 1), dstStep));
   return ((size.width | size.height) & 1) ? ippStsDoubleSize : ippStsNoErr;
 }
 
@@ -358,11 +397,14 @@ IppStatus ippiRGBToYCbCr420_8u_C3P3R(const Ipp8u* src, int32_t srcStep, Ipp8u* c
                                      const int32_t dstStep[3], IppiSize size) {
   if (AnyNull(src, dst, dstStep) || AnyNull(dst[0], dst[1], dst[2])) return ippStsNullPtrErr;
   if (EmptySize(size)) return ippStsSizeErr;
-  const int32_t blocks = size.width / 2;
-  for (int32_t r = 0; r < size.height / 2; ++r)
-    Encode420RowPair(Row(src, srcStep, 2 * r), Row(src, srcStep, 2 * r + 1),
-                     Row(dst[0], dstStep[0], 2 * r), Row(dst[0], dstStep[0], 2 * r + 1),
-                     Row(dst[1], dstStep[1], r), Row(dst[2], dstStep[2], r), blocks);
+  const int32_t blocks = size.width / 2, ys = dstStep[0];
+  fk::ForEachRow(
+      size.height / 2,
+      [&](const Ipp8u* s0, const Ipp8u* s1, Ipp8u* y0, Ipp8u* y1, Ipp8u* p1, Ipp8u* p2) {
+        Encode420RowPair(s0, s1, y0, y1, p1, p2, blocks);
+      },
+      EveryOtherRow(src, srcStep), EveryOtherRow(Row(src, srcStep, 1), srcStep), EveryOtherRow(dst[0], ys),
+      EveryOtherRow(Row(dst[0], ys, 1), ys), fk::Rows{dst[1], dstStep[1]}, fk::Rows{dst[2], dstStep[2]});
   return ((size.width | size.height) & 1) ? ippStsDoubleSize : ippStsNoErr;
 }
 

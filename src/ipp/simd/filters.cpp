@@ -1,9 +1,7 @@
 // Fixed-kernel filters, compiled once per target.
-#include <algorithm>
-
-#include "common/vec.h"
-#include "dispatch/dispatch.h"
 #include "common/checks.h"
+#include "common/rows.h"
+#include "common/vec.h"
 #include "ipp/ipp.h"
 
 namespace FK_SIMD_NS {
@@ -12,13 +10,16 @@ using namespace fk::ipp;
 
 namespace {
 
-inline uint8_t Lowpass3x3(const uint8_t* up, const uint8_t* mid, const uint8_t* down, int32_t x) {
-  const int sum = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x] + mid[x + 1] + down[x - 1] +
-                  down[x] + down[x + 1];
-  return uint8_t(((sum + 5) * 455) >> 12);
+// Positions [x0, x1) of one row, with the rows above and below.
+void LowpassPortable(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* d, int32_t x0,
+                     int32_t x1) {
+  for (int32_t x = x0; x < x1; ++x) {
+    const int sum = up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x] + mid[x + 1] + down[x - 1] + down[x] +
+                    down[x + 1];
+    d[x] = uint8_t(((sum + 5) * 455) >> 12);
+  }
 }
 
-#if defined(__SSE3__)
 // (s + 5) * 455 >> 12 as the high half of (s + 5) * 7280.
 template <typename V>
 inline V ScaleHalf(V sum) {
@@ -26,42 +27,40 @@ inline V ScaleHalf(V sum) {
 }
 
 template <typename V>
-inline void LowpassV(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* d) {
-  V lo = Zero(V{}), hi = Zero(V{});
+void LowpassBlocks(const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* d, int32_t x0,
+                   int32_t x1) {
   const uint8_t* rows[3] = {up, mid, down};
-  for (const uint8_t* r : rows) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      const V v = Load(r + dx, V{});
-      lo = Add16(lo, WidenLo(v));
-      hi = Add16(hi, WidenHi(v));
+  for (int32_t x = x0; x < x1; x += int32_t(sizeof(V))) {
+    V lo = Zero(V{}), hi = Zero(V{});
+    for (const uint8_t* r : rows) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const V v = Load(r + x + dx, V{});
+        lo = Add16(lo, WidenLo(v));
+        hi = Add16(hi, WidenHi(v));
+      }
     }
+    Store(d + x, PackUs16(ScaleHalf(lo), ScaleHalf(hi)));
   }
-  Store(d, PackUs16(ScaleHalf(lo), ScaleHalf(hi)));
 }
-#endif
 
 }  // namespace
 
+// The rule is exact integer arithmetic and the destination is not the
+// source: a row's tail is one more block that overlaps the last.
 IppStatus ippiFilterLowpass_8u_C1R(const uint8_t* pSrc, int32_t srcStep, uint8_t* pDst, int32_t dstStep,
                                    IppiSize size, int32_t mask) {
   if (AnyNull(pSrc, pDst)) return ippStsNullPtrErr;
   if (EmptySize(size)) return ippStsSizeErr;
   if (mask != ippMskSize3x3) return ippStsMaskSizeErr;
-  for (int32_t y = 0; y < size.height; ++y) {
-    const uint8_t* mid = Row(pSrc, srcStep, y);
-    const uint8_t* up = mid - int64_t(srcStep);
-    const uint8_t* down = mid + int64_t(srcStep);
-    uint8_t* d = Row(pDst, dstStep, y);
-    int32_t x = 0;
-#if defined(__SSE3__)
-    for (; x + kWideBytes <= size.width; x += kWideBytes) LowpassV<VWide>(up + x, mid + x, down + x, d + x);
-    if (x + 16 <= size.width) {
-      LowpassV<V128>(up + x, mid + x, down + x, d + x);
-      x += 16;
-    }
-#endif
-    for (; x < size.width; ++x) d[x] = Lowpass3x3(up, mid, down, x);
-  }
+  fk::ForEachRow(
+      size.height,
+      [&](const uint8_t* up, const uint8_t* mid, const uint8_t* down, uint8_t* d) {
+        fk::RowWithOverlappingTail<kWideBytes>(
+            size.width, [&](int32_t x0, int32_t x1) { LowpassBlocks<VWide>(up, mid, down, d, x0, x1); },
+            [&](int32_t x0, int32_t x1) { LowpassPortable(up, mid, down, d, x0, x1); });
+      },
+      fk::Rows{Row(pSrc, srcStep, -1), srcStep}, fk::Rows{pSrc, srcStep},
+      fk::Rows{Row(pSrc, srcStep, 1), srcStep}, fk::Rows{pDst, dstStep});
   return ippStsNoErr;
 }
 

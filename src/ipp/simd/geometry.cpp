@@ -6,14 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
-
-#include "dispatch/dispatch.h"
 #include "common/checks.h"
-#include "ipp/ipp.h"
+#include "common/rows.h"
+#include "common/vec.h"
 #include "ipp/geometry_plan.h"
+#include "ipp/ipp.h"
 
 namespace FK_SIMD_NS {
 
@@ -31,135 +28,117 @@ inline int32_t PairWeight(const int16_t* w) {
   return v;
 }
 
-// Scalar horizontal filter of outputs [from, to) of one source row.
-void HorizontalScalar(const Ipp8u* row, int16_t* out, const Axis& x, int32_t channels,
-                      int32_t from, int32_t to) {
+// The horizontal filter of outputs [from, to) of one source row, C channels.
+template <int32_t C>
+void HorizontalPortable(const Ipp8u* row, int16_t* out, const Axis& x, int32_t from, int32_t to) {
   const int32_t taps = x.taps;
   for (int32_t i = from; i < to; ++i) {
-    const Ipp8u* s = row + int64_t(x.index[i]) * channels;
+    const Ipp8u* s = row + int64_t(x.index[i]) * C;
     const int16_t* w = x.weight + int64_t(i) * x.stride;
-    for (int32_t c = 0; c < channels; ++c) {
+    for (int32_t c = 0; c < C; ++c) {
       int32_t acc = kHRound;
-      for (int32_t k = 0; k < taps; ++k) acc += int32_t(s[k * channels + c]) * w[k];
-      out[int64_t(i) * channels + c] = int16_t(acc >> kHorizontalShift);
+      for (int32_t k = 0; k < taps; ++k) acc += int32_t(s[k * C + c]) * w[k];
+      out[int64_t(i) * C + c] = int16_t(acc >> kHorizontalShift);
     }
   }
 }
 
-#if defined(__SSE2__)
-// One output pixel of C (3 or 4) channels and T taps: each pair of
-// neighbouring source pixels is interleaved channel by channel into int16
-// lanes (a0 b0 a1 b1 ...) and multiplied with the weight pair. The last
-// lane of a 3-channel pixel is junk. Returns the int32 sums shifted to the
-// intermediate scale.
-template <int32_t C, int32_t T>
-inline __m128i HorizontalPixel(const Ipp8u* s, const int16_t* w) {
-  __m128i acc = _mm_set1_epi32(kHRound);
+// The C channels of the pixel at byte 0 of v and of the pixel at byte C,
+// interleaved channel by channel into 16-bit lanes (a0 b0 a1 b1 ...) in
+// every 128-bit lane. The last lane pair of a 3-channel pixel is junk.
+template <int32_t C, typename V>
+inline V InterleavedPair(V v) {
 #if defined(__SSSE3__)
-  const __m128i mask = C == 4 ? _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1)
-                              : _mm_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
-#endif
-  for (int32_t k = 0; k < T; k += 2) {
-    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + k * C));
-#if defined(__SSSE3__)
-    const __m128i wide = _mm_shuffle_epi8(v, mask);
+  static constexpr int8_t kPair[2][16] = {{0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1},
+                                          {0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1}};
+  return Shuffle8(v, Pattern(V{}, kPair[C - 3]));
 #else
-    const __m128i wide = _mm_unpacklo_epi8(_mm_unpacklo_epi8(v, _mm_srli_si128(v, C)), _mm_setzero_si128());
+  return UnpackLo8(UnpackLo8(v, ShiftBytesRight<C>(v)), Zero(V{}));
 #endif
-    acc = _mm_add_epi32(acc, _mm_madd_epi16(wide, _mm_set1_epi32(PairWeight(w + k))));
-  }
-  return _mm_srai_epi32(acc, kHorizontalShift);
 }
 
-#if defined(__AVX2__)
-// Two output pixels, one per 128-bit lane.
-template <int32_t C, int32_t T>
-inline __m256i HorizontalPixels(const Ipp8u* sa, const Ipp8u* sb, const int16_t* wa, const int16_t* wb) {
-  const __m256i mask =
-      C == 4 ? _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,
-                                0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1)
-             : _mm256_setr_epi8(0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1,
-                                0, -1, 3, -1, 1, -1, 4, -1, 2, -1, 5, -1, -1, -1, -1, -1);
-  __m256i acc = _mm256_set1_epi32(kHRound);
+// Output pixels 0 .. L-1 of index and weight, of C (3 or 4) channels and T
+// taps, one per 128-bit lane (L lanes): each pair of neighbouring source
+// pixels is interleaved and multiplied with its weight pair. Returns the
+// int32 sums shifted to the intermediate scale.
+template <typename V, int32_t C, int32_t T>
+inline V HorizontalLanes(const Ipp8u* row, const int32_t* index, const int16_t* weight) {
+  constexpr int32_t L = int32_t(sizeof(V)) / 16;
+  const Ipp8u* first = row + int64_t(index[0]) * C;
+  const Ipp8u* last = row + int64_t(index[L - 1]) * C;
+  const int16_t* wLast = weight + (L - 1) * T;
+  V acc = Splat32(V{}, kHRound);
   for (int32_t k = 0; k < T; k += 2) {
-    int64_t qa, qb;
-    std::memcpy(&qa, sa + k * C, 8);
-    std::memcpy(&qb, sb + k * C, 8);
-    const __m256i v = _mm256_blend_epi32(_mm256_set1_epi64x(qa), _mm256_set1_epi64x(qb), 0xF0);
-    const __m256i w = _mm256_blend_epi32(_mm256_set1_epi32(PairWeight(wa + k)),
-                                         _mm256_set1_epi32(PairWeight(wb + k)), 0xF0);
-    acc = _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_shuffle_epi8(v, mask), w));
+    const V pairs = InterleavedPair<C>(LoadLanes64(first + k * C, last + k * C, V{}));
+    acc = Add32(acc, Madd16(pairs, Splat32Lanes(V{}, PairWeight(weight + k), PairWeight(wLast + k))));
   }
-  return _mm256_srai_epi32(acc, kHorizontalShift);
-}
-#endif
-
-// Outputs [0, end) of one row, several at a time; returns where it stopped.
-template <int32_t C, int32_t T>
-int32_t HorizontalRun(const Ipp8u* row, int16_t* out, const int32_t* index, const int16_t* weight,
-                      int32_t end) {
-  int32_t i = 0;
-#if defined(__AVX2__)
-  for (; i + 3 < end; i += 4) {
-    const int16_t* w = weight + int64_t(i) * T;
-    const __m256i ab = HorizontalPixels<C, T>(row + int64_t(index[i]) * C, row + int64_t(index[i + 1]) * C,
-                                              w, w + T);
-    const __m256i cd = HorizontalPixels<C, T>(row + int64_t(index[i + 2]) * C,
-                                              row + int64_t(index[i + 3]) * C, w + 2 * T, w + 3 * T);
-    // Lanes hold (a, c | b, d) after the pack: back into pixel order.
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(ab, cd), 0xD8);
-    if constexpr (C == 4) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + int64_t(i) * 4), packed);
-    } else {
-      const __m128i lo = _mm256_castsi256_si128(packed), hi = _mm256_extracti128_si256(packed, 1);
-      int16_t* o = out + int64_t(i) * 3;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(o), lo);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 3), _mm_unpackhi_epi64(lo, lo));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 6), hi);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 9), _mm_unpackhi_epi64(hi, hi));
-    }
-  }
-#endif
-  for (; i + 1 < end; i += 2) {
-    const __m128i a = HorizontalPixel<C, T>(row + int64_t(index[i]) * C, weight + int64_t(i) * T);
-    const __m128i b = HorizontalPixel<C, T>(row + int64_t(index[i + 1]) * C, weight + int64_t(i + 1) * T);
-    const __m128i packed = _mm_packs_epi32(a, b);
-    if constexpr (C == 4) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + int64_t(i) * 4), packed);
-    } else {
-      // Four values per pixel; the junk fourth is overwritten by the next.
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + int64_t(i) * 3), packed);
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + int64_t(i) * 3 + 3), _mm_unpackhi_epi64(packed, packed));
-    }
-  }
-  return i;
+  return Srai32<kHorizontalShift>(acc);
 }
 
-template <int32_t C>
-int32_t HorizontalVector(const Ipp8u* row, int16_t* out, const Axis& x, int32_t end) {
+// Outputs [i0, i1) of one row, 2L a step.
+template <typename V, int32_t C, int32_t T>
+void HorizontalBlocks(const Ipp8u* row, int16_t* out, const int32_t* index, const int16_t* weight, int32_t i0,
+                      int32_t i1) {
+  constexpr int32_t L = int32_t(sizeof(V)) / 16;
+  const int32_t* end = index + i1;
+  weight += int64_t(i0) * T;
+  out += int64_t(i0) * C;
+  for (index += i0; index < end; index += 2 * L, weight += 2 * L * T, out += 2 * L * C) {
+    const V packed = Packs32Ordered(HorizontalLanes<V, C, T>(row, index, weight),
+                                    HorizontalLanes<V, C, T>(row, index + L, weight + L * T));
+    if constexpr (C == 4) {
+      Store(reinterpret_cast<Ipp8u*>(out), packed);
+    } else {
+      // Four values a pixel; the junk fourth is overwritten by the next.
+      for (int32_t l = 0; l < L; ++l) {
+        Ipp8u* o = reinterpret_cast<Ipp8u*>(out + 6 * l);
+        StoreLow64(o, Lane(packed, l));
+        StoreLow64(o + 6, ShiftBytesRight<8>(Lane(packed, l)));
+      }
+    }
+  }
+}
+
+template <typename V, int32_t C>
+void HorizontalBlocks(const Ipp8u* row, int16_t* out, const Axis& x, int32_t i0, int32_t i1) {
   switch (x.stride) {
-    case 2: return HorizontalRun<C, 2>(row, out, x.index, x.weight, end);
-    case 4: return HorizontalRun<C, 4>(row, out, x.index, x.weight, end);
-    case 6: return HorizontalRun<C, 6>(row, out, x.index, x.weight, end);
-    default: return 0;
+    case 2:
+      return HorizontalBlocks<V, C, 2>(row, out, x.index, x.weight, i0, i1);
+    case 4:
+      return HorizontalBlocks<V, C, 4>(row, out, x.index, x.weight, i0, i1);
+    default:
+      return HorizontalBlocks<V, C, 6>(row, out, x.index, x.weight, i0, i1);
   }
 }
-#endif
+
+// The outputs [0, vectorEnd) in vector blocks, the widest registers first
+// and then, for their tail, 128-bit ones with the portable rule for theirs;
+// then the rest by the portable rule. Most rows stop a few outputs short of
+// the widest block.
+template <int32_t C>
+void Horizontal(const Ipp8u* row, int16_t* out, const Axis& x, int32_t vectorEnd) {
+  const auto portable = [&](int32_t i0, int32_t i1) { HorizontalPortable<C>(row, out, x, i0, i1); };
+  const auto narrow = [&](int32_t i0, int32_t i1) {
+    fk::RowWithScalarTail<2>(
+        i1 - i0, [&](int32_t a, int32_t b) { HorizontalBlocks<V128, C>(row, out, x, i0 + a, i0 + b); },
+        [&](int32_t a, int32_t b) { portable(i0 + a, i0 + b); });
+  };
+  fk::RowWithScalarTail<2 * kWideLanes>(
+      vectorEnd, [&](int32_t i0, int32_t i1) { HorizontalBlocks<VWide, C>(row, out, x, i0, i1); }, narrow);
+  portable(vectorEnd, x.end - x.begin);
+}
 
 void Horizontal(const Ipp8u* row, int16_t* out, const Plan& p, int32_t vectorEnd) {
-  int32_t i = 0;
-#if defined(__SSE2__)
   if (p.channels == 4)
-    i = HorizontalVector<4>(row, out, p.x, vectorEnd);
-  else if (p.channels == 3)
-    i = HorizontalVector<3>(row, out, p.x, vectorEnd);
-#endif
-  HorizontalScalar(row, out, p.x, p.channels, i, p.x.end - p.x.begin);
+    Horizontal<4>(row, out, p.x, vectorEnd);
+  else
+    Horizontal<3>(row, out, p.x, vectorEnd);
 }
 
 // The outputs the vector horizontal pass may take: all of them for four
 // channels; for three, the 8-byte loads reach two bytes past the last tap,
-// so it stops before the outputs that read the region's last pixel.
+// so it stops before the outputs that read the region's last pixel. None for
+// a filter narrowed to an odd number of taps.
 int32_t VectorEnd(const Plan& p) {
   const Axis& x = p.x;
   const int32_t n = x.end - x.begin;
@@ -171,8 +150,8 @@ int32_t VectorEnd(const Plan& p) {
   return i;
 }
 
-void VerticalScalar(const int16_t* const* rows, const int16_t* w, int32_t taps, int32_t from,
-                    int32_t to, Ipp8u* out) {
+void VerticalScalar(const int16_t* const* rows, const int16_t* w, int32_t taps, int32_t from, int32_t to,
+                    Ipp8u* out) {
   for (int32_t j = from; j < to; ++j) {
     int32_t acc = kVRound;
     for (int32_t k = 0; k < taps; ++k) acc += int32_t(rows[k][j]) * w[k];
@@ -181,82 +160,43 @@ void VerticalScalar(const int16_t* const* rows, const int16_t* w, int32_t taps, 
   }
 }
 
-#if defined(__SSE2__)
-// The integer operations of the vertical pass on 128-bit vectors.
-struct Ops128 {
-  using V = __m128i;
-  static constexpr int32_t kValues = 8;  // int16 values per vector
-  static V Load(const int16_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
-  static V Set1(int32_t v) { return _mm_set1_epi32(v); }
-  static V Add(V a, V b) { return _mm_add_epi32(a, b); }
-  static V Madd(V a, V b) { return _mm_madd_epi16(a, b); }
-  static V UnpackLo(V a, V b) { return _mm_unpacklo_epi16(a, b); }
-  static V UnpackHi(V a, V b) { return _mm_unpackhi_epi16(a, b); }
-  static V Pack(V lo, V hi) {
-    return _mm_packs_epi32(_mm_srai_epi32(lo, kVerticalShift), _mm_srai_epi32(hi, kVerticalShift));
-  }
-  static void StoreBytes(Ipp8u* out, V r0, V r1) {
-    _mm_storeu_si128(reinterpret_cast<V*>(out), _mm_packus_epi16(r0, r1));
-  }
-};
-#endif
-#if defined(__AVX2__)
-// The same on 256-bit vectors; the packs work per 128-bit lane.
-struct Ops256 {
-  using V = __m256i;
-  static constexpr int32_t kValues = 16;
-  static V Load(const int16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
-  static V Set1(int32_t v) { return _mm256_set1_epi32(v); }
-  static V Add(V a, V b) { return _mm256_add_epi32(a, b); }
-  static V Madd(V a, V b) { return _mm256_madd_epi16(a, b); }
-  static V UnpackLo(V a, V b) { return _mm256_unpacklo_epi16(a, b); }
-  static V UnpackHi(V a, V b) { return _mm256_unpackhi_epi16(a, b); }
-  static V Pack(V lo, V hi) {
-    return _mm256_packs_epi32(_mm256_srai_epi32(lo, kVerticalShift), _mm256_srai_epi32(hi, kVerticalShift));
-  }
-  static void StoreBytes(Ipp8u* out, V r0, V r1) {
-    _mm256_storeu_si256(reinterpret_cast<V*>(out),
-                        _mm256_permute4x64_epi64(_mm256_packus_epi16(r0, r1), 0xD8));
-  }
-};
-#endif
-
-// Values [j, n) of the vertical pass, two vectors at a time, with an even
-// tap count: rows k and k + 1 are interleaved and multiplied with their
-// weight pair. Returns where it stopped.
-template <class O>
-int32_t VerticalRun(const int16_t* const* rows, const int16_t* w, int32_t taps, int32_t j, int32_t n,
-                    Ipp8u* out) {
-  using V = typename O::V;
-  constexpr int32_t step = 2 * O::kValues;
-  const V round = O::Set1(kVRound);
-  for (; j + step <= n; j += step) {
-    V lo0 = round, hi0 = round, lo1 = round, hi1 = round;
-    for (int32_t k = 0; k < taps; k += 2) {
-      const V wk = O::Set1(PairWeight(w + k));
-      const V a0 = O::Load(rows[k] + j), b0 = O::Load(rows[k + 1] + j);
-      const V a1 = O::Load(rows[k] + j + O::kValues), b1 = O::Load(rows[k + 1] + j + O::kValues);
-      lo0 = O::Add(lo0, O::Madd(O::UnpackLo(a0, b0), wk));
-      hi0 = O::Add(hi0, O::Madd(O::UnpackHi(a0, b0), wk));
-      lo1 = O::Add(lo1, O::Madd(O::UnpackLo(a1, b1), wk));
-      hi1 = O::Add(hi1, O::Madd(O::UnpackHi(a1, b1), wk));
-    }
-    O::StoreBytes(out + j, O::Pack(lo0, hi0), O::Pack(lo1, hi1));
-  }
-  return j;
+template <typename V>
+inline V LoadValues(const int16_t* p) {
+  return Load(reinterpret_cast<const Ipp8u*>(p), V{});
 }
 
-void Vertical(const int16_t* const* rows, const int16_t* w, int32_t taps, int32_t n, Ipp8u* out) {
-  int32_t j = 0;
-  if ((taps & 1) == 0) {
-#if defined(__AVX2__)
-    j = VerticalRun<Ops256>(rows, w, taps, j, n, out);
-#endif
-#if defined(__SSE2__)
-    j = VerticalRun<Ops128>(rows, w, taps, j, n, out);
-#endif
+// Values [j0, j1) of the vertical pass, two registers a step, with an even
+// tap count: rows k and k + 1 are interleaved and multiplied with their
+// weight pair.
+template <typename V>
+inline void VerticalBlocks(const int16_t* const* rows, const int16_t* w, int32_t taps, int32_t j0, int32_t j1,
+                           Ipp8u* out) {
+  constexpr int32_t kValues = int32_t(sizeof(V)) / 2;
+  const V round = Splat32(V{}, kVRound);
+  for (int32_t j = j0; j < j1; j += 2 * kValues) {
+    V lo0 = round, hi0 = round, lo1 = round, hi1 = round;
+    for (int32_t k = 0; k < taps; k += 2) {
+      const V wk = Splat32(V{}, PairWeight(w + k));
+      const V a0 = LoadValues<V>(rows[k] + j), b0 = LoadValues<V>(rows[k + 1] + j);
+      const V a1 = LoadValues<V>(rows[k] + j + kValues), b1 = LoadValues<V>(rows[k + 1] + j + kValues);
+      lo0 = Add32(lo0, Madd16(UnpackLo16(a0, b0), wk));
+      hi0 = Add32(hi0, Madd16(UnpackHi16(a0, b0), wk));
+      lo1 = Add32(lo1, Madd16(UnpackLo16(a1, b1), wk));
+      hi1 = Add32(hi1, Madd16(UnpackHi16(a1, b1), wk));
+    }
+    const V r0 = Packs32(Srai32<kVerticalShift>(lo0), Srai32<kVerticalShift>(hi0));
+    const V r1 = Packs32(Srai32<kVerticalShift>(lo1), Srai32<kVerticalShift>(hi1));
+    Store(out + j, PackUs16Ordered(r0, r1));
   }
-  VerticalScalar(rows, w, taps, j, n, out);
+}
+
+// The rule is exact integer arithmetic into a row of its own: a tail is one
+// more block that overlaps the last.
+void Vertical(const int16_t* const* rows, const int16_t* w, int32_t taps, int32_t n, Ipp8u* out) {
+  const auto portable = [&](int32_t j0, int32_t j1) { VerticalScalar(rows, w, taps, j0, j1, out); };
+  if ((taps & 1) != 0) return portable(0, n);
+  fk::RowWithOverlappingTail<kWideBytes>(
+      n, [&](int32_t j0, int32_t j1) { VerticalBlocks<VWide>(rows, w, taps, j0, j1, out); }, portable);
 }
 
 void Filtered(const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, const Plan& p) {
