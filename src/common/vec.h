@@ -489,8 +489,6 @@ inline void Lookup16x32(const Table16x32& t, V idx, V* lo, V* hi) {
 
 
 // ---- byte masks, byte sums and three-byte pixels as planes -------------------
-// Bit i set where byte i of a has its top bit set.
-inline uint32_t MoveMask8(V128 a) { return uint32_t(_mm_movemask_epi8(a)); }
 // 16-bit lanes to bytes with signed saturation (so whole-lane masks stay
 // whole), in the pairing of PackUs16.
 inline V128 Packs16(V128 a, V128 b) { return _mm_packs_epi16(a, b); }
@@ -501,7 +499,6 @@ inline uint64_t SumLanes64(V128 a) {
   return uint64_t(_mm_cvtsi128_si64(a)) + uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(a, a)));
 }
 #if defined(__AVX2__)
-inline uint32_t MoveMask8(V256 a) { return uint32_t(_mm256_movemask_epi8(a)); }
 inline V256 Packs16(V256 a, V256 b) { return _mm256_packs_epi16(a, b); }
 inline V256 SadU8(V256 a, V256 b) { return _mm256_sad_epu8(a, b); }
 inline V256 Add64(V256 a, V256 b) { return _mm256_add_epi64(a, b); }
@@ -509,35 +506,6 @@ inline uint64_t SumLanes64(V256 a) { return SumLanes64(Add64(Lane(a, 0), Lane(a,
 #endif
 
 #if defined(__SSSE3__)
-// A group of 16 three-byte pixels a 128-bit lane (LoadGroups3) as three
-// planes of 16 bytes, plane c holding byte c of each pixel, and a byte per
-// pixel spread to the three bytes of its pixel in group order.
-struct PixelPlanePatterns {
-  int8_t split[3][3][16];  // [plane][block]: the bytes of the plane in that block
-  int8_t spread[3][16];    // [block]: the pixel of each byte
-};
-constexpr PixelPlanePatterns MakePixelPlanePatterns() {
-  PixelPlanePatterns t{};
-  for (int c = 0; c < 3; ++c)
-    for (int k = 0; k < 3; ++k)
-      for (int p = 0; p < 16; ++p) t.split[c][k][p] = int8_t((3 * p + c) / 16 == k ? (3 * p + c) % 16 : -128);
-  for (int k = 0; k < 3; ++k)
-    for (int i = 0; i < 16; ++i) t.spread[k][i] = int8_t((16 * k + i) / 3);
-  return t;
-}
-inline constexpr PixelPlanePatterns kPixelPlanes = MakePixelPlanePatterns();
-
-template <typename V>
-inline void SplitPlanes3(const V (&g)[3], V (&planes)[3]) {
-  for (int c = 0; c < 3; ++c)
-    planes[c] = Or(Or(Shuffle8(g[0], Pattern(V{}, kPixelPlanes.split[c][0])),
-                      Shuffle8(g[1], Pattern(V{}, kPixelPlanes.split[c][1]))),
-                   Shuffle8(g[2], Pattern(V{}, kPixelPlanes.split[c][2])));
-}
-template <typename V>
-inline void SpreadToPixels3(V perPixel, V (&g)[3]) {
-  for (int k = 0; k < 3; ++k) g[k] = Shuffle8(perPixel, Pattern(V{}, kPixelPlanes.spread[k]));
-}
 // The same 48-byte pattern of three-byte pixels in every lane's group, as
 // its three blocks: byte c of every pixel is bytes[c].
 template <typename V>
@@ -654,8 +622,6 @@ inline V128 SubsU16(V128 a, V128 b) { return _mm_subs_epu16(a, b); }
 // every lane and need not be a constant.
 inline V128 ShiftRight16(V128 a, int n) { return _mm_srl_epi16(a, _mm_cvtsi32_si128(n)); }
 #if defined(__SSSE3__)
-// (a * b + 2^14) >> 15 in each signed 16-bit lane.
-inline V128 MulhRound16(V128 a, V128 b) { return _mm_mulhrs_epi16(a, b); }
 // Each 16-bit lane i: a[2i] * b[2i] + a[2i + 1] * b[2i + 1], the bytes of a
 // unsigned and those of b signed, saturated to int16.
 inline V128 MaddBytes(V128 a, V128 b) { return _mm_maddubs_epi16(a, b); }
@@ -664,7 +630,6 @@ inline V128 MaddBytes(V128 a, V128 b) { return _mm_maddubs_epi16(a, b); }
 inline V256 AddsU16(V256 a, V256 b) { return _mm256_adds_epu16(a, b); }
 inline V256 SubsU16(V256 a, V256 b) { return _mm256_subs_epu16(a, b); }
 inline V256 ShiftRight16(V256 a, int n) { return _mm256_srl_epi16(a, _mm_cvtsi32_si128(n)); }
-inline V256 MulhRound16(V256 a, V256 b) { return _mm256_mulhrs_epi16(a, b); }
 inline V256 MaddBytes(V256 a, V256 b) { return _mm256_maddubs_epi16(a, b); }
 #endif
 #if defined(__SSSE3__)

@@ -192,8 +192,6 @@ std::vector<Table> AllTables() {
       FK_PER_LEVEL(fk, ippiDeinterlaceFilterTriangle_8u_C1R),
       FK_PER_LEVEL(fk, ippiDeinterlaceBlendInitAlloc_8u_C1),
       FK_PER_LEVEL(fk, ippiDeinterlaceBlend_8u_C1),
-      FK_PER_LEVEL(fk, ippiDeinterlaceEdgeDetect_8u_C1R),
-      FK_PER_LEVEL(fk, BlendMedianOfThree),
       FK_STATE_FREE(fk, ippiDeinterlaceBlendFree_8u_C1),
       // denoising
       FK_PER_LEVEL(fk, ippiFilterDenoiseCASTInit),

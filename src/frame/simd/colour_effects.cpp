@@ -414,11 +414,11 @@ void EffectSaturationSimd(uint8_t* frame, int32_t width, int32_t height, int32_t
       3 * blocks >= fk::kFitMinBytes ? fk::FitProduct(k) : std::nullopt;
   const int32_t whole = line ? line->whole : 0, fraction = line ? line->fraction : 0;
   if (line && whole == 0) {
-    SaturationRun(frame, blocks, [=](auto d) { return MulhRound16(d, Splat16(decltype(d){}, fraction)); });
+    SaturationRun(frame, blocks, [=](auto d) { return MulhrsI16(d, Splat16(decltype(d){}, fraction)); });
   } else if (line) {
     SaturationRun(frame, blocks, [=](auto d) {
       using V = decltype(d);
-      return Add16(Mullo16(d, Splat16(V{}, whole)), MulhRound16(d, Splat16(V{}, fraction)));
+      return Add16(Mullo16(d, Splat16(V{}, whole)), MulhrsI16(d, Splat16(V{}, fraction)));
     });
   } else {
     SaturationRun(frame, blocks, [=](auto d) { return ScaledWords(d, SplatF32(decltype(d){}, k)); });

@@ -56,11 +56,12 @@ template <typename V>
 void ChromaKeyBlocks(uint8_t* frame, const uint8_t* background, int32_t x0, int32_t x1,
                      const ChromaKeyPlan& plan) {
   const V keepUpTo = Splat16(V{}, plan.keepUpTo), beforeBackground = Splat16(V{}, plan.backgroundFrom - 1);
+  const Pixels3<V> px;
   for (int64_t x = x0; x < x1; x += kBlock) {
     uint8_t* f = frame + 3 * x;
     V g[3], planes[3];
     LoadGroups3(f, g);
-    SplitPlanes3(g, planes);
+    px.Split(g, planes);
     const V k = planes[plan.keyByte], o1 = planes[(plan.keyByte + 1) % 3], o2 = planes[(plan.keyByte + 2) % 3];
     const V keyed = And(AboveU8(k, o1), AboveU8(k, o2));
     if (AllZero(keyed)) continue;
@@ -72,7 +73,7 @@ void ChromaKeyBlocks(uint8_t* frame, const uint8_t* background, int32_t x0, int3
     if (!AllZero(toBackground)) {
       V b[3], take[3];
       LoadGroups3(background + 3 * x, b);
-      SpreadToPixels3(toBackground, take);
+      px.Spread(toBackground, take);
       for (int j = 0; j < 3; ++j) g[j] = Select(take[j], b[j], g[j]);
       StoreGroups3(f, g);
     }

@@ -54,10 +54,10 @@ V QuotientBy3(V sum) {
 
 // The planes of the pixels of a group at p.
 template <typename V>
-void LoadPlanes(const uint8_t* p, V (&planes)[3]) {
+void LoadPlanes(const uint8_t* p, const Pixels3<V>& px, V (&planes)[3]) {
   V g[3];
   LoadGroups3(p, g);
-  SplitPlanes3(g, planes);
+  px.Split(g, planes);
 }
 
 // Floor of the mean of each pixel's three bytes, a byte per pixel.
@@ -84,11 +84,12 @@ uint64_t DifferenceBlocks(const uint8_t* image1, const uint8_t* image2, uint8_t*
                           MotionChannels ch) {
   const V selected[3] = {Splat16(V{}, ch.blue ? -1 : 0), Splat16(V{}, ch.green ? -1 : 0),
                          Splat16(V{}, ch.red ? -1 : 0)};
+  const Pixels3<V> px;
   V total = Zero(V{});
   for (int64_t x = x0; x < x1; x += kBlock) {
     V a[3], b[3];
-    LoadPlanes(image1 + 3 * x, a);
-    LoadPlanes(image2 + 3 * x, b);
+    LoadPlanes(image1 + 3 * x, px, a);
+    LoadPlanes(image2 + 3 * x, px, b);
     const V d = ch.grey ? AbsDiffU8(GreyMeans(a), GreyMeans(b)) : ChannelDifference(a, b, selected);
     Store(diff + x, d);
     total = Add64(total, SadU8(d, Zero(V{})));
@@ -102,6 +103,7 @@ uint64_t DifferenceBlocks(const uint8_t* image1, const uint8_t* image2, uint8_t*
 template <typename V>
 void HighlightBlocks(uint8_t* frame, const uint8_t* diff, int32_t x0, int32_t x1, const uint8_t (&clear)[3],
                      int32_t threshold, bool all) {
+  const Pixels3<V> px;
   V clearBytes[3];
   PixelPattern3(V{}, clear, clearBytes);
   const V t = Splat8(V{}, all ? 0 : threshold);
@@ -109,7 +111,7 @@ void HighlightBlocks(uint8_t* frame, const uint8_t* diff, int32_t x0, int32_t x1
     const V within = all ? Zero(V{}) : CmpEq8(SubsU8(Load(diff + x, V{}), t), Zero(V{}));
     if (AllOnes(within)) continue;
     V keep[3], g[3];
-    SpreadToPixels3(within, keep);
+    px.Spread(within, keep);
     LoadGroups3(frame + 3 * x, g);
     for (int k = 0; k < 3; ++k) g[k] = AndNot(AndNot(keep[k], clearBytes[k]), g[k]);
     StoreGroups3(frame + 3 * x, g);

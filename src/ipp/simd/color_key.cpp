@@ -35,12 +35,13 @@ void ColorKeyBlocks(const Ipp8u* src1, const Ipp8u* src2, Ipp8u* dst, int32_t x0
                     const Ipp8u key[3]) {
   constexpr int32_t kPixels = 16 * int32_t(sizeof(V) / 16);
   const V k0 = Splat8(V{}, key[0]), k1 = Splat8(V{}, key[1]), k2 = Splat8(V{}, key[2]);
+  const Pixels3<V> px;
   for (int64_t x = x0; x < x1; x += kPixels) {
     V a[3], b[3], planes[3], hit[3];
     LoadGroups3(src1 + 3 * x, a);
     LoadGroups3(src2 + 3 * x, b);
-    SplitPlanes3(a, planes);
-    SpreadToPixels3(And(And(CmpEq8(planes[0], k0), CmpEq8(planes[1], k1)), CmpEq8(planes[2], k2)), hit);
+    px.Split(a, planes);
+    px.Spread(And(And(CmpEq8(planes[0], k0), CmpEq8(planes[1], k1)), CmpEq8(planes[2], k2)), hit);
     const V out[3] = {Select(hit[0], b[0], a[0]), Select(hit[1], b[1], a[1]), Select(hit[2], b[2], a[2])};
     StoreGroups3(dst + 3 * x, out);
   }
