@@ -37,13 +37,20 @@ FK_SIMD_TABLE(fk, InvertIntoScratch);
 // Saturation and the noise effects need SSE4.1, which the library requires:
 // the levels below it run the SSE4.1 build, AVX and AVX2 their own (the same
 // bytes, with the wider registers at AVX2).
-#define FK_FROM_SSE41_TABLE(name)                                                         \
-  FK_TABLE(fk, name, fk::simd::sse41::name, fk::simd::sse41::name, fk::simd::sse41::name, \
-           fk::simd::sse41::name, fk::simd::sse41::name, fk::simd::avx::name, fk::simd::avx2::name)
-FK_FROM_SSE41_TABLE(EffectSaturationSimd);
-FK_FROM_SSE41_TABLE(EffectColorNoiseSimd);
-FK_FROM_SSE41_TABLE(EffectMonoNoiseSimd);
-FK_FROM_SSE41_TABLE(SimdNoiseBytes);
+namespace sse41 = fk::simd::sse41;
+namespace avx = fk::simd::avx;
+namespace avx2 = fk::simd::avx2;
+FK_TABLE(fk, EffectSaturationSimd, sse41::EffectSaturationSimd, sse41::EffectSaturationSimd,
+         sse41::EffectSaturationSimd, sse41::EffectSaturationSimd, sse41::EffectSaturationSimd,
+         avx::EffectSaturationSimd, avx2::EffectSaturationSimd);
+FK_TABLE(fk, EffectColorNoiseSimd, sse41::EffectColorNoiseSimd, sse41::EffectColorNoiseSimd,
+         sse41::EffectColorNoiseSimd, sse41::EffectColorNoiseSimd, sse41::EffectColorNoiseSimd,
+         avx::EffectColorNoiseSimd, avx2::EffectColorNoiseSimd);
+FK_TABLE(fk, EffectMonoNoiseSimd, sse41::EffectMonoNoiseSimd, sse41::EffectMonoNoiseSimd,
+         sse41::EffectMonoNoiseSimd, sse41::EffectMonoNoiseSimd, sse41::EffectMonoNoiseSimd,
+         avx::EffectMonoNoiseSimd, avx2::EffectMonoNoiseSimd);
+FK_TABLE(fk, SimdNoiseBytes, sse41::SimdNoiseBytes, sse41::SimdNoiseBytes, sse41::SimdNoiseBytes,
+         sse41::SimdNoiseBytes, sse41::SimdNoiseBytes, avx::SimdNoiseBytes, avx2::SimdNoiseBytes);
 
 namespace fk {
 namespace {
