@@ -670,6 +670,61 @@ struct PixelWords3 {
 };
 #endif
 
+#if defined(__SSSE3__)
+// Groups of 16 three-byte pixels (the layout of LoadGroups3) from the byte
+// planes that packing 16-bit results gives: bytes 0 and 1 of pixels 0..7 in
+// one register (byte 0 in the low 8 bytes of each lane, byte 1 in the high
+// 8), those of pixels 8..15 in another, byte 2 of all 16 in a third. Seven
+// shuffles a group where three separate planes take nine.
+struct PairedPlanes3Shuffles {
+  static constexpr int kPairs = 7;
+  static constexpr int kOut[kPairs] = {0, 0, 1, 1, 1, 2, 2};  // group register
+  static constexpr int kIn[kPairs] = {0, 2, 0, 1, 2, 1, 2};   // pixels 0..7, pixels 8..15, byte 2
+  int8_t p[kPairs][16];
+};
+constexpr PairedPlanes3Shuffles MakePairedPlanes3Shuffles() {
+  PairedPlanes3Shuffles s{};
+  for (int m = 0; m < PairedPlanes3Shuffles::kPairs; ++m)
+    for (int i = 0; i < 16; ++i) {
+      const int t = 16 * PairedPlanes3Shuffles::kOut[m] + i, pixel = t / 3, c = t % 3;
+      const int from = c == 2 ? 2 : pixel / 8, index = c == 2 ? pixel : pixel % 8 + 8 * c;
+      s.p[m][i] = from == PairedPlanes3Shuffles::kIn[m] ? int8_t(index) : int8_t(-128);
+    }
+  return s;
+}
+inline constexpr PairedPlanes3Shuffles kPairedPlanes3Shuffles = MakePairedPlanes3Shuffles();
+
+template <typename V>
+struct PairedPlanes3 {
+  V p[PairedPlanes3Shuffles::kPairs];
+
+  PairedPlanes3() {
+    for (int m = 0; m < PairedPlanes3Shuffles::kPairs; ++m) p[m] = Pattern(V{}, kPairedPlanes3Shuffles.p[m]);
+  }
+  // lo01, hi01: bytes 0 and 1 of pixels 0..7 and 8..15; b2: byte 2.
+  void Merge(V lo01, V hi01, V b2, V (&g)[3]) const {
+    g[0] = Or(Shuffle8(lo01, p[0]), Shuffle8(b2, p[1]));
+    g[1] = Or(Or(Shuffle8(lo01, p[2]), Shuffle8(hi01, p[3])), Shuffle8(b2, p[4]));
+    g[2] = Or(Shuffle8(hi01, p[5]), Shuffle8(b2, p[6]));
+  }
+};
+#endif
+
+// ---- High halves of 32-bit sums -------------------------------------------------
+// (the colour conversions, whose 16.16 sums keep their result in the high
+// half.) The high 16 bits of every 32-bit element of a in the even 16-bit
+// lanes and those of b in the odd ones.
+inline V128 HighWords(V128 a, V128 b) {
+#if defined(__SSE4_1__)
+  return _mm_blend_epi16(_mm_srli_epi32(a, 16), b, 0xAA);
+#else
+  return _mm_or_si128(_mm_srli_epi32(a, 16), _mm_and_si128(b, _mm_set1_epi32(int32_t(0xFFFF0000u))));
+#endif
+}
+#if defined(__AVX2__)
+inline V256 HighWords(V256 a, V256 b) { return _mm256_blend_epi16(_mm256_srli_epi32(a, 16), b, 0xAA); }
+#endif
+
 }  // namespace
 }  // namespace FK_SIMD_NS
 

@@ -25,73 +25,48 @@ inline void Decode422Pixel(int32_t y, int32_t u, int32_t v, Ipp8u* __restrict ou
 }
 
 #if defined(__SSSE3__)
-// The vector form of the same integer formulas. Each 16.16 product is split
-// into a multiple of 65536, added after the shift, and a 16-bit remainder
-// that a 16-bit multiply-add handles exactly:
-//   76284 = 65536 + 10748, 132186 = 2*65536 + 1114,
-//   -53281 = -65536 + 12255, 104595 = 2*65536 - 26477,
-// and (a*65536 + b) >> 16 = a + (b >> 16) for the arithmetic shift. The
-// blocks are written once over the register type V, of kLanes<V> 128-bit
+// The vector form of the same integer formulas, in 32-bit lanes that hold a
+// pixel pair each: the luma term 76284·Y − 1187776 of the even and of the odd
+// pixel, and each channel's chroma term of the pair, added whole, so that
+// the high half of each sum is the result before clamping. 76284·Y is
+// 19071·4Y; the chroma factors above 16 bits are split into a multiple of
+// 65536, which a shift gives, and a 16-bit rest:
+//   132186 = 2·65536 + 1114, −53281 = −65536 + 12255, 104595 = 2·65536 − 26477.
+// The blocks are written once over the register type V, of kLanes<V> 128-bit
 // lanes.
 template <typename V>
 constexpr int kLanes = int(sizeof(V) / 16);
 
-// Stores 8 blue, green and red bytes (low halves of b, g, r) as 24 bytes of
-// blue-green-red pixels.
-inline void StoreBgr8(V128 b, V128 g, V128 r, Ipp8u* d) {
-  static constexpr int8_t kBgLo[16] = {0, 1, -1, 2, 3, -1, 4, 5, -1, 6, 7, -1, 8, 9, -1, 10};
-  static constexpr int8_t kRLo[16] = {-1, -1, 0, -1, -1, 1, -1, -1, 2, -1, -1, 3, -1, -1, 4, -1};
-  static constexpr int8_t kBgHi[16] = {11, -1, 12, 13, -1, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  static constexpr int8_t kRHi[16] = {-1, 5, -1, -1, 6, -1, -1, 7, -1, -1, -1, -1, -1, -1, -1, -1};
-  const V128 bg = UnpackLo8(b, g);
-  Store(d, Or(Shuffle8(bg, Pattern(V128{}, kBgLo)), Shuffle8(r, Pattern(V128{}, kRLo))));
-  StoreLow64(d + 16, Or(Shuffle8(bg, Pattern(V128{}, kBgHi)), Shuffle8(r, Pattern(V128{}, kRHi))));
-}
-
-// Stores lane i of the packed bytes b, g, r as the 8 pixels at d + 24*i.
+// The 16-bit blue, green and red results of the 8 pixels (16 YUY2 bytes) of
+// each lane of in, clamping left to the packs.
 template <typename V>
-inline void StoreBgrLanes(V b, V g, V r, Ipp8u* d) {
-  for (int i = 0; i < kLanes<V>; ++i) StoreBgr8(Lane(b, i), Lane(g, i), Lane(r, i), d + 24 * i);
+inline void Decode422Pixels(V in, V& b, V& g, V& r) {
+  const V uv = Sub16(Srli16<8>(in), Splat16(V{}, 128));  // u, v of each pair
+  const V y4 = MaddBytes(in, Splat16(V{}, 4));           // 4·Y of each pixel
+  const V k = Splat32(V{}, -1187776);
+  const V even = Add32(Madd16(y4, Pair16(V{}, 19071, 0)), k), odd = Add32(Madd16(y4, Pair16(V{}, 0, 19071)), k);
+  const V v65536 = And(uv, Splat32(V{}, int32_t(0xFFFF0000u)));
+  const V cb = Add32(Madd16(uv, Pair16(V{}, 1114, 0)), Slli32<17>(uv));
+  const V cg = Sub32(Madd16(uv, Pair16(V{}, -25690, 12255)), v65536);
+  const V cr = Add32(Madd16(uv, Pair16(V{}, 0, -26477)), Add32(v65536, v65536));
+  b = HighWords(Add32(even, cb), Add32(odd, cb));
+  g = HighWords(Add32(even, cg), Add32(odd, cg));
+  r = HighWords(Add32(even, cr), Add32(odd, cr));
 }
 
-// (madd of the 16-bit pairs (x, y) with coeffs + k) >> 16, packed back to
-// 16 bits (the values are small).
-template <typename V>
-inline V MaddShift(V x, V y, V coeffs, V k) {
-  const V lo = Srai32<16>(Add32(Madd16(UnpackLo16(x, y), coeffs), k));
-  const V hi = Srai32<16>(Add32(Madd16(UnpackHi16(x, y), coeffs), k));
-  return Packs32(lo, hi);
-}
-
-// Packed blue, green and red bytes of 8 pixels a lane from their 16-bit Y, u, v.
-template <typename V>
-inline void DecodeYuv(V y, V u, V v, V& b, V& g, V& r) {
-  const V k = Splat32(V{}, -1187776), zero = Zero(V{});
-  const V tb = MaddShift(y, u, Pair16(V{}, 10748, 1114), k);
-  const V cyu = Pair16(V{}, 10748, -25690), cv = Pair16(V{}, 12255, 0);
-  const V tgl = Srai32<16>(Add32(Add32(Madd16(UnpackLo16(y, u), cyu), Madd16(UnpackLo16(v, zero), cv)), k));
-  const V tgh = Srai32<16>(Add32(Add32(Madd16(UnpackHi16(y, u), cyu), Madd16(UnpackHi16(v, zero), cv)), k));
-  const V tr = MaddShift(y, v, Pair16(V{}, 10748, -26477), k);
-  b = Add16(Add16(y, Add16(u, u)), tb);
-  g = Add16(Sub16(y, v), Packs32(tgl, tgh));
-  r = Add16(Add16(y, Add16(v, v)), tr);
-  b = PackUs16(b, b);
-  g = PackUs16(g, g);
-  r = PackUs16(r, r);
-}
-
-// Pixels [x0, x1), 8 (16 YUY2 bytes) a lane per step.
+// Pixels [x0, x1), 16 a lane per step: two loads of 8 pixels a lane, packed
+// into byte planes and merged into three-byte pixels.
 template <typename V>
 void Decode422Blocks(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_t x0, int32_t x1) {
-  static constexpr int8_t kU[16] = {0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13};
-  static constexpr int8_t kV[16] = {2, 3, 2, 3, 6, 7, 6, 7, 10, 11, 10, 11, 14, 15, 14, 15};
-  const V mask = Splat16(V{}, 0x00FF), c128 = Splat16(V{}, 128), pu = Pattern(V{}, kU), pv = Pattern(V{}, kV);
-  for (int32_t x = x0; x < x1; x += 8 * kLanes<V>) {
-    const V in = Load(s + 2 * x, V{});
-    const V uv = Sub16(Srli16<8>(in), c128);  // u0 v0 u1 v1 ...
-    V b, g, r;
-    DecodeYuv(And(in, mask), Shuffle8(uv, pu), Shuffle8(uv, pv), b, g, r);
-    StoreBgrLanes(b, g, r, d + 3 * x);
+  const PairedPlanes3<V> pixels;
+  for (int32_t x = x0; x < x1; x += 16 * kLanes<V>) {
+    const Ipp8u* in = s + 2 * x;
+    V b0, g0, r0, b1, g1, r1;
+    Decode422Pixels(LoadLanes(in, in + 32, V{}), b0, g0, r0);
+    Decode422Pixels(LoadLanes(in + 16, in + 48, V{}), b1, g1, r1);
+    V out[3];
+    pixels.Merge(PackUs16(b0, g0), PackUs16(b1, g1), PackUs16(r0, r1), out);
+    StoreGroups3(d + 3 * x, out);
   }
 }
 #endif
@@ -199,30 +174,34 @@ inline void Decode420Pixel(int32_t y, int32_t c1, int32_t c2, Ipp8u* __restrict 
 }
 
 #if defined(__SSSE3__)
-// Vector 4:2:0 decoding, 16 pixels of two rows a lane per step, with the
-// products split as above: 74711 = 65536 + 9175, -38076 = -65536 + 27460,
-// 133169 = 2*65536 + 2097. The chroma terms are shared by both rows.
-template <typename V>
-struct ChromaTerms {
-  V c1, c2, tb, tg, tr;
-};
+// Vector 4:2:0 decoding, 16 pixels of two rows a lane per step. Each
+// result is Y plus a chroma term of its block, computed once per block with
+// the products split as above: 74711 = 65536 + 9175, −38076 = −65536 + 27460,
+// 133169 = 2·65536 + 2097.
 
+// (madd of the 16-bit pairs (x, y) with coeffs + k) >> 16, packed back to
+// 16 bits (the values are small).
 template <typename V>
-inline ChromaTerms<V> Chroma420(V c1, V c2) {
-  const V zero = Zero(V{}), half = Splat32(V{}, 32768);
-  return ChromaTerms<V>{c1, c2, MaddShift(c2, zero, Pair16(V{}, 9175, 0), half),
-                        MaddShift(c2, c1, Pair16(V{}, 27460, -25821), zero),
-                        MaddShift(c1, zero, Pair16(V{}, 2097, 0), half)};
+inline V MaddShift(V x, V y, V coeffs, V k) {
+  const V lo = Srai32<16>(Add32(Madd16(UnpackLo16(x, y), coeffs), k));
+  const V hi = Srai32<16>(Add32(Madd16(UnpackHi16(x, y), coeffs), k));
+  return Packs32(lo, hi);
 }
 
-// 8 pixels a lane: lane i to d + 48*i (the lanes hold pixels 16 apart).
+// 16 pixels a lane of one row: the luma bytes plus the chroma terms of their
+// blocks, spread to both pixels of each block.
 template <typename V>
-inline void Decode420Pixels(V y, const ChromaTerms<V>& t, Ipp8u* d) {
-  const V b = Add16(Add16(y, t.c2), t.tb);
-  const V g = Add16(Sub16(y, t.c2), t.tg);
-  const V r = Add16(Add16(y, Add16(t.c1, t.c1)), t.tr);
-  const V pb = PackUs16(b, b), pg = PackUs16(g, g), pr = PackUs16(r, r);
-  for (int i = 0; i < kLanes<V>; ++i) StoreBgr8(Lane(pb, i), Lane(pg, i), Lane(pr, i), d + 48 * i);
+inline void Decode420Row(V luma, const V (&terms)[3], const PairedPlanes3<V>& pixels, Ipp8u* d) {
+  const V lo = WidenLo(luma), hi = WidenHi(luma);
+  V out16[2][3];
+  for (int c = 0; c < 3; ++c) {
+    out16[0][c] = Add16(lo, UnpackLo16(terms[c], terms[c]));
+    out16[1][c] = Add16(hi, UnpackHi16(terms[c], terms[c]));
+  }
+  V out[3];
+  pixels.Merge(PackUs16(out16[0][0], out16[0][1]), PackUs16(out16[1][0], out16[1][1]),
+               PackUs16(out16[0][2], out16[1][2]), out);
+  StoreGroups3(d, out);
 }
 
 // 2x2 blocks [i0, i1).
@@ -230,18 +209,17 @@ template <typename V>
 void Decode420Blocks(const Ipp8u* __restrict y0, const Ipp8u* __restrict y1, const Ipp8u* __restrict p1,
                      const Ipp8u* __restrict p2, Ipp8u* __restrict d0, Ipp8u* __restrict d1, int32_t i0,
                      int32_t i1) {
-  const V zero = Zero(V{}), c128 = Splat16(V{}, 128);
+  const PairedPlanes3<V> pixels;
+  const V zero = Zero(V{}), c128 = Splat16(V{}, 128), half = Splat32(V{}, 32768);
   for (int32_t i = i0; i < i1; i += 8 * kLanes<V>) {
     // Lane j holds the chroma of blocks i+8j..i+8j+7 and the luma of pixels 16j..16j+15.
     const V c1 = Sub16(UnpackLo8(LoadLanes64(p1 + i, p1 + i + 8, V{}), zero), c128);
     const V c2 = Sub16(UnpackLo8(LoadLanes64(p2 + i, p2 + i + 8, V{}), zero), c128);
-    const ChromaTerms<V> lo = Chroma420(UnpackLo16(c1, c1), UnpackLo16(c2, c2));
-    const ChromaTerms<V> hi = Chroma420(UnpackHi16(c1, c1), UnpackHi16(c2, c2));
-    const V a = Load(y0 + 2 * i, V{}), b = Load(y1 + 2 * i, V{});
-    Decode420Pixels(UnpackLo8(a, zero), lo, d0 + 6 * i);
-    Decode420Pixels(UnpackHi8(a, zero), hi, d0 + 6 * i + 24);
-    Decode420Pixels(UnpackLo8(b, zero), lo, d1 + 6 * i);
-    Decode420Pixels(UnpackHi8(b, zero), hi, d1 + 6 * i + 24);
+    const V terms[3] = {Add16(c2, MaddShift(c2, zero, Pair16(V{}, 9175, 0), half)),
+                        Sub16(MaddShift(c2, c1, Pair16(V{}, 27460, -25821), zero), c2),
+                        Add16(Add16(c1, c1), MaddShift(c1, zero, Pair16(V{}, 2097, 0), half))};
+    Decode420Row(Load(y0 + 2 * i, V{}), terms, pixels, d0 + 6 * i);
+    Decode420Row(Load(y1 + 2 * i, V{}), terms, pixels, d1 + 6 * i);
   }
 }
 #endif
@@ -320,7 +298,7 @@ fk::Rows<T> EveryOtherRow(T* p, int32_t step) {
 // pixel of an odd row follows its own rule).
 #if defined(__SSSE3__)
 void Decode422Row(const Ipp8u* s, Ipp8u* d, int32_t width) {
-  fk::RowWithScalarTail<8 * kWideLanes>(
+  fk::RowWithScalarTail<16 * kWideLanes>(
       width, [&](int32_t x0, int32_t x1) { Decode422Blocks<VWide>(s, d, x0, x1); },
       [&](int32_t x0, int32_t x1) { Decode422Portable(s, d, x0, x1); });
 }
