@@ -164,6 +164,17 @@ inline void LoadGroups4(const uint8_t* p, V128 (&g)[4]) {
 // Four group registers rearranged into memory order (register k then holds
 // bytes 16·lanes·k onwards).
 inline void GroupsToMemory4(V128 (&)[4]) {}
+// Lane l of a and of b at p + 32l and p + 32l + 16: the order of two
+// registers that each hold the first and the second half of every 32 bytes.
+inline void StoreLanePairs(uint8_t* p, V128 a, V128 b) {
+  Store(p, a);
+  Store(p + 16, b);
+}
+// The first half of the bytes of v at lo, the second at hi.
+inline void StoreHalves(uint8_t* lo, uint8_t* hi, V128 v) {
+  _mm_storel_epi64(reinterpret_cast<V128*>(lo), v);
+  _mm_storel_epi64(reinterpret_cast<V128*>(hi), _mm_unpackhi_epi64(v, v));
+}
 
 // Unsigned byte averages (rounding halves up), minimum and maximum, and the
 // signed byte comparison.
@@ -363,6 +374,14 @@ inline void LoadGroups4(const uint8_t* p, V256 (&g)[4]) {
   g[1] = _mm256_permute2x128_si256(a, c, 0x31);
   g[2] = _mm256_permute2x128_si256(b, d, 0x20);
   g[3] = _mm256_permute2x128_si256(b, d, 0x31);
+}
+inline void StoreLanePairs(uint8_t* p, V256 a, V256 b) {
+  Store(p, _mm256_permute2x128_si256(a, b, 0x20));
+  Store(p + 32, _mm256_permute2x128_si256(a, b, 0x31));
+}
+inline void StoreHalves(uint8_t* lo, uint8_t* hi, V256 v) {
+  _mm_storeu_si128(reinterpret_cast<V128*>(lo), _mm256_castsi256_si128(v));
+  _mm_storeu_si128(reinterpret_cast<V128*>(hi), _mm256_extracti128_si256(v, 1));
 }
 inline void GroupsToMemory4(V256 (&g)[4]) {
   const V256 a = _mm256_permute2x128_si256(g[0], g[1], 0x20), b = _mm256_permute2x128_si256(g[2], g[3], 0x20),
