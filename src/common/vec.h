@@ -583,10 +583,17 @@ inline V WidenSignedWordsHi(V a) {
 // registers that LoadGroups3 fills: split into the planes of bytes 0, 1 and
 // 2 (pixel k at byte k of each lane) and merged back; Spread gives byte k of
 // each lane to all three bytes of pixel k.
+//
+// The split permutes each group register so that byte c of pixel k lands at
+// (k + 11c) mod 16: the three registers then hold every plane in the same
+// three runs of bytes, 0..5, 6..10 and 11..15, each run from another
+// register, so that two selects gather a plane and a rotation of plane 1
+// (by 11) and of plane 2 (by 6) puts it in order.
 struct Pixels3Shuffles {
-  int8_t split[3][3][16];  // [plane][group register]
+  int8_t split[3][16];     // [group register]
   int8_t merge[3][3][16];  // [group register][plane]
   int8_t spread[3][16];    // [group register]
+  int8_t runs[2][16];      // bytes 6..10 and 11..15
 };
 constexpr Pixels3Shuffles MakePixels3Shuffles() {
   Pixels3Shuffles s{};
@@ -594,32 +601,35 @@ constexpr Pixels3Shuffles MakePixels3Shuffles() {
     for (int b = 0; b < 16; ++b) {
       const int t = 16 * j + b;  // byte t of the group belongs to pixel t / 3
       s.spread[j][b] = int8_t(t / 3);
-      for (int c = 0; c < 3; ++c) {
-        s.merge[j][c][b] = t % 3 == c ? int8_t(t / 3) : int8_t(-128);
-        const int from = 3 * b + c;  // plane c's byte b, in the group
-        s.split[c][j][b] = from / 16 == j ? int8_t(from % 16) : int8_t(-128);
-      }
+      s.split[j][(t / 3 + 11 * (t % 3)) % 16] = int8_t(b);
+      for (int c = 0; c < 3; ++c) s.merge[j][c][b] = t % 3 == c ? int8_t(t / 3) : int8_t(-128);
     }
+  for (int b = 0; b < 16; ++b) {
+    s.runs[0][b] = b >= 6 && b <= 10 ? int8_t(-1) : int8_t(0);
+    s.runs[1][b] = b >= 11 ? int8_t(-1) : int8_t(0);
+  }
   return s;
 }
 inline constexpr Pixels3Shuffles kPixels3Shuffles = MakePixels3Shuffles();
 
 template <typename V>
 struct Pixels3 {
-  V split[3][3], merge[3][3], spread[3];
+  V split[3], merge[3][3], spread[3], runs[2];
 
   Pixels3() {
     for (int j = 0; j < 3; ++j) {
       spread[j] = Pattern(V{}, kPixels3Shuffles.spread[j]);
-      for (int c = 0; c < 3; ++c) {
-        split[c][j] = Pattern(V{}, kPixels3Shuffles.split[c][j]);
-        merge[j][c] = Pattern(V{}, kPixels3Shuffles.merge[j][c]);
-      }
+      split[j] = Pattern(V{}, kPixels3Shuffles.split[j]);
+      for (int c = 0; c < 3; ++c) merge[j][c] = Pattern(V{}, kPixels3Shuffles.merge[j][c]);
     }
+    for (int r = 0; r < 2; ++r) runs[r] = Pattern(V{}, kPixels3Shuffles.runs[r]);
   }
   void Split(const V (&g)[3], V (&plane)[3]) const {
-    for (int c = 0; c < 3; ++c)
-      plane[c] = Or(Or(Shuffle8(g[0], split[c][0]), Shuffle8(g[1], split[c][1])), Shuffle8(g[2], split[c][2]));
+    const V t0 = Shuffle8(g[0], split[0]), t1 = Shuffle8(g[1], split[1]), t2 = Shuffle8(g[2], split[2]);
+    plane[0] = Select(runs[1], t2, Select(runs[0], t1, t0));
+    const V p1 = Select(runs[1], t0, Select(runs[0], t2, t1)), p2 = Select(runs[1], t1, Select(runs[0], t0, t2));
+    plane[1] = AlignBytes<11>(p1, p1);
+    plane[2] = AlignBytes<6>(p2, p2);
   }
   void Merge(const V (&plane)[3], V (&g)[3]) const {
     for (int j = 0; j < 3; ++j)
