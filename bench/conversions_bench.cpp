@@ -1,9 +1,13 @@
 // Format conversions at 1920x1080 next to memcpy of the same bytes and the
-// nearest libyuv job on the same frame. Counters x_memcpy and x_libyuv are
-// our time over theirs.
+// nearest job a user of libyuv would write for the same result: its single
+// call where it has one, otherwise its two calls through ARGB, run in strips
+// of 16 rows so that the ARGB rows stay in the cache. The RGB24 side of the
+// YUV conversions is bottom-up, as ours: libyuv reads or writes it through a
+// negative height. Counters x_memcpy and x_libyuv are our time over theirs.
 #include <benchmark/benchmark.h>
 #include <libyuv.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "framekit.h"
@@ -18,6 +22,7 @@ using fk::bench::PatternFrame;
 
 constexpr int32_t W = kWidth, H = kHeight;
 constexpr int32_t kRgbStep = ((3 * W - 1) / 4) * 4 + 4;
+constexpr int32_t kStripRows = 16;
 
 struct Frames {
   std::vector<uint8_t> rgb = PatternFrame(size_t(kRgbStep) * H, 1);
@@ -26,6 +31,7 @@ struct Frames {
   std::vector<uint8_t> yv12 = PatternFrame(size_t(W) * H * 3 / 2, 4);
   std::vector<uint8_t> out = std::vector<uint8_t>(size_t(4) * W * H);
   std::vector<uint8_t> copy = std::vector<uint8_t>(size_t(4) * W * H);
+  std::vector<uint8_t> argbStrip = std::vector<uint8_t>(size_t(4) * W * kStripRows);
 };
 
 Frames& F() {
@@ -39,19 +45,40 @@ std::function<void()> Memcpy(size_t bytes) {
   return [bytes] { std::memcpy(F().copy.data(), F().rgb32.data(), bytes); };
 }
 
+// strip(r, n) for the strips of rows [r, r + n) of the frame.
+template <typename Strip>
+void InStrips(Strip&& strip) {
+  for (int32_t r = 0; r < H; r += kStripRows) strip(r, std::min(kStripRows, H - r));
+}
+
+// Row r of the bottom-up RGB24 frame that holds picture rows [r, r + n).
+uint8_t* BottomUp(uint8_t* rgb, int32_t r, int32_t n) { return rgb + size_t(kRgbStep) * (H - r - n); }
+
 const uint8_t* Yv12U() { return F().yv12.data() + W * H + W * H / 4; }
 const uint8_t* Yv12V() { return F().yv12.data() + W * H; }
 
 void BM_YUY2ToRGB24(benchmark::State& s) {
   CompareWith(s, [] { YUY2ToRGB24(F().yuy2.data(), F().out.data(), W, H); },
               {{"memcpy", Memcpy(size_t(kRgbStep) * H)},
-               {"libyuv", [] { libyuv::YUY2ToARGB(F().yuy2.data(), 2 * W, F().out.data(), 4 * W, W, -H); }}},
+               {"libyuv", [] {
+                  InStrips([](int32_t r, int32_t n) {
+                    uint8_t* argb = F().argbStrip.data();
+                    libyuv::YUY2ToARGB(F().yuy2.data() + size_t(2 * W) * r, 2 * W, argb, 4 * W, W, n);
+                    libyuv::ARGBToRGB24(argb, 4 * W, BottomUp(F().out.data(), r, n), kRgbStep, W, -n);
+                  });
+                }}},
               int64_t(kRgbStep) * H);
 }
 void BM_RGB24ToYUY2(benchmark::State& s) {
   CompareWith(s, [] { RGB24ToYUY2(F().rgb.data(), F().out.data(), W, H); },
               {{"memcpy", Memcpy(size_t(kRgbStep) * H)},
-               {"libyuv", [] { libyuv::ARGBToYUY2(F().rgb32.data(), 4 * W, F().out.data(), 2 * W, W, -H); }}},
+               {"libyuv", [] {
+                  InStrips([](int32_t r, int32_t n) {
+                    uint8_t* argb = F().argbStrip.data();
+                    libyuv::RGB24ToARGB(BottomUp(F().rgb.data(), r, n), kRgbStep, argb, 4 * W, W, -n);
+                    libyuv::ARGBToYUY2(argb, 4 * W, F().out.data() + size_t(2 * W) * r, 2 * W, W, n);
+                  });
+                }}},
               int64_t(kRgbStep) * H);
 }
 void BM_RGB32ToRGB24(benchmark::State& s) {

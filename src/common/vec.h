@@ -164,6 +164,17 @@ inline void LoadGroups4(const uint8_t* p, V128 (&g)[4]) {
 // Four group registers rearranged into memory order (register k then holds
 // bytes 16·lanes·k onwards).
 inline void GroupsToMemory4(V128 (&)[4]) {}
+// Lane l of a and of b at p + 32l and p + 32l + 16: the order of two
+// registers that each hold the first and the second half of every 32 bytes.
+inline void StoreLanePairs(uint8_t* p, V128 a, V128 b) {
+  Store(p, a);
+  Store(p + 16, b);
+}
+// The first half of the bytes of v at lo, the second at hi.
+inline void StoreHalves(uint8_t* lo, uint8_t* hi, V128 v) {
+  _mm_storel_epi64(reinterpret_cast<V128*>(lo), v);
+  _mm_storel_epi64(reinterpret_cast<V128*>(hi), _mm_unpackhi_epi64(v, v));
+}
 
 // Unsigned byte averages (rounding halves up), minimum and maximum, and the
 // signed byte comparison.
@@ -363,6 +374,14 @@ inline void LoadGroups4(const uint8_t* p, V256 (&g)[4]) {
   g[1] = _mm256_permute2x128_si256(a, c, 0x31);
   g[2] = _mm256_permute2x128_si256(b, d, 0x20);
   g[3] = _mm256_permute2x128_si256(b, d, 0x31);
+}
+inline void StoreLanePairs(uint8_t* p, V256 a, V256 b) {
+  Store(p, _mm256_permute2x128_si256(a, b, 0x20));
+  Store(p + 32, _mm256_permute2x128_si256(a, b, 0x31));
+}
+inline void StoreHalves(uint8_t* lo, uint8_t* hi, V256 v) {
+  _mm_storeu_si128(reinterpret_cast<V128*>(lo), _mm256_castsi256_si128(v));
+  _mm_storeu_si128(reinterpret_cast<V128*>(hi), _mm256_extracti128_si256(v, 1));
 }
 inline void GroupsToMemory4(V256 (&g)[4]) {
   const V256 a = _mm256_permute2x128_si256(g[0], g[1], 0x20), b = _mm256_permute2x128_si256(g[2], g[3], 0x20),
@@ -564,10 +583,17 @@ inline V WidenSignedWordsHi(V a) {
 // registers that LoadGroups3 fills: split into the planes of bytes 0, 1 and
 // 2 (pixel k at byte k of each lane) and merged back; Spread gives byte k of
 // each lane to all three bytes of pixel k.
+//
+// The split permutes each group register so that byte c of pixel k lands at
+// (k + 11c) mod 16: the three registers then hold every plane in the same
+// three runs of bytes, 0..5, 6..10 and 11..15, each run from another
+// register, so that two selects gather a plane and a rotation of plane 1
+// (by 11) and of plane 2 (by 6) puts it in order.
 struct Pixels3Shuffles {
-  int8_t split[3][3][16];  // [plane][group register]
+  int8_t split[3][16];     // [group register]
   int8_t merge[3][3][16];  // [group register][plane]
   int8_t spread[3][16];    // [group register]
+  int8_t runs[2][16];      // bytes 6..10 and 11..15
 };
 constexpr Pixels3Shuffles MakePixels3Shuffles() {
   Pixels3Shuffles s{};
@@ -575,32 +601,35 @@ constexpr Pixels3Shuffles MakePixels3Shuffles() {
     for (int b = 0; b < 16; ++b) {
       const int t = 16 * j + b;  // byte t of the group belongs to pixel t / 3
       s.spread[j][b] = int8_t(t / 3);
-      for (int c = 0; c < 3; ++c) {
-        s.merge[j][c][b] = t % 3 == c ? int8_t(t / 3) : int8_t(-128);
-        const int from = 3 * b + c;  // plane c's byte b, in the group
-        s.split[c][j][b] = from / 16 == j ? int8_t(from % 16) : int8_t(-128);
-      }
+      s.split[j][(t / 3 + 11 * (t % 3)) % 16] = int8_t(b);
+      for (int c = 0; c < 3; ++c) s.merge[j][c][b] = t % 3 == c ? int8_t(t / 3) : int8_t(-128);
     }
+  for (int b = 0; b < 16; ++b) {
+    s.runs[0][b] = b >= 6 && b <= 10 ? int8_t(-1) : int8_t(0);
+    s.runs[1][b] = b >= 11 ? int8_t(-1) : int8_t(0);
+  }
   return s;
 }
 inline constexpr Pixels3Shuffles kPixels3Shuffles = MakePixels3Shuffles();
 
 template <typename V>
 struct Pixels3 {
-  V split[3][3], merge[3][3], spread[3];
+  V split[3], merge[3][3], spread[3], runs[2];
 
   Pixels3() {
     for (int j = 0; j < 3; ++j) {
       spread[j] = Pattern(V{}, kPixels3Shuffles.spread[j]);
-      for (int c = 0; c < 3; ++c) {
-        split[c][j] = Pattern(V{}, kPixels3Shuffles.split[c][j]);
-        merge[j][c] = Pattern(V{}, kPixels3Shuffles.merge[j][c]);
-      }
+      split[j] = Pattern(V{}, kPixels3Shuffles.split[j]);
+      for (int c = 0; c < 3; ++c) merge[j][c] = Pattern(V{}, kPixels3Shuffles.merge[j][c]);
     }
+    for (int r = 0; r < 2; ++r) runs[r] = Pattern(V{}, kPixels3Shuffles.runs[r]);
   }
   void Split(const V (&g)[3], V (&plane)[3]) const {
-    for (int c = 0; c < 3; ++c)
-      plane[c] = Or(Or(Shuffle8(g[0], split[c][0]), Shuffle8(g[1], split[c][1])), Shuffle8(g[2], split[c][2]));
+    const V t0 = Shuffle8(g[0], split[0]), t1 = Shuffle8(g[1], split[1]), t2 = Shuffle8(g[2], split[2]);
+    plane[0] = Select(runs[1], t2, Select(runs[0], t1, t0));
+    const V p1 = Select(runs[1], t0, Select(runs[0], t2, t1)), p2 = Select(runs[1], t1, Select(runs[0], t0, t2));
+    plane[1] = AlignBytes<11>(p1, p1);
+    plane[2] = AlignBytes<6>(p2, p2);
   }
   void Merge(const V (&plane)[3], V (&g)[3]) const {
     for (int j = 0; j < 3; ++j)
@@ -668,6 +697,61 @@ struct PixelWords3 {
     }
   }
 };
+#endif
+
+#if defined(__SSSE3__)
+// Groups of 16 three-byte pixels (the layout of LoadGroups3) from the byte
+// planes that packing 16-bit results gives: bytes 0 and 1 of pixels 0..7 in
+// one register (byte 0 in the low 8 bytes of each lane, byte 1 in the high
+// 8), those of pixels 8..15 in another, byte 2 of all 16 in a third. Seven
+// shuffles a group where three separate planes take nine.
+struct PairedPlanes3Shuffles {
+  static constexpr int kPairs = 7;
+  static constexpr int kOut[kPairs] = {0, 0, 1, 1, 1, 2, 2};  // group register
+  static constexpr int kIn[kPairs] = {0, 2, 0, 1, 2, 1, 2};   // pixels 0..7, pixels 8..15, byte 2
+  int8_t p[kPairs][16];
+};
+constexpr PairedPlanes3Shuffles MakePairedPlanes3Shuffles() {
+  PairedPlanes3Shuffles s{};
+  for (int m = 0; m < PairedPlanes3Shuffles::kPairs; ++m)
+    for (int i = 0; i < 16; ++i) {
+      const int t = 16 * PairedPlanes3Shuffles::kOut[m] + i, pixel = t / 3, c = t % 3;
+      const int from = c == 2 ? 2 : pixel / 8, index = c == 2 ? pixel : pixel % 8 + 8 * c;
+      s.p[m][i] = from == PairedPlanes3Shuffles::kIn[m] ? int8_t(index) : int8_t(-128);
+    }
+  return s;
+}
+inline constexpr PairedPlanes3Shuffles kPairedPlanes3Shuffles = MakePairedPlanes3Shuffles();
+
+template <typename V>
+struct PairedPlanes3 {
+  V p[PairedPlanes3Shuffles::kPairs];
+
+  PairedPlanes3() {
+    for (int m = 0; m < PairedPlanes3Shuffles::kPairs; ++m) p[m] = Pattern(V{}, kPairedPlanes3Shuffles.p[m]);
+  }
+  // lo01, hi01: bytes 0 and 1 of pixels 0..7 and 8..15; b2: byte 2.
+  void Merge(V lo01, V hi01, V b2, V (&g)[3]) const {
+    g[0] = Or(Shuffle8(lo01, p[0]), Shuffle8(b2, p[1]));
+    g[1] = Or(Or(Shuffle8(lo01, p[2]), Shuffle8(hi01, p[3])), Shuffle8(b2, p[4]));
+    g[2] = Or(Shuffle8(hi01, p[5]), Shuffle8(b2, p[6]));
+  }
+};
+#endif
+
+// ---- High halves of 32-bit sums -------------------------------------------------
+// (the colour conversions, whose 16.16 sums keep their result in the high
+// half.) The high 16 bits of every 32-bit element of a in the even 16-bit
+// lanes and those of b in the odd ones.
+inline V128 HighWords(V128 a, V128 b) {
+#if defined(__SSE4_1__)
+  return _mm_blend_epi16(_mm_srli_epi32(a, 16), b, 0xAA);
+#else
+  return _mm_or_si128(_mm_srli_epi32(a, 16), _mm_and_si128(b, _mm_set1_epi32(int32_t(0xFFFF0000u))));
+#endif
+}
+#if defined(__AVX2__)
+inline V256 HighWords(V256 a, V256 b) { return _mm256_blend_epi16(_mm256_srli_epi32(a, 16), b, 0xAA); }
 #endif
 
 }  // namespace

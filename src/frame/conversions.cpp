@@ -64,8 +64,8 @@ FK_API IppStatus RGB24ToYUY2(uint8_t* src, uint8_t* dst, int32_t width, int32_t 
   if (!RowStepFits(width, kRgb24Bytes)) return TooWide(src, dst);
   const int32_t srcStep = AlignedStride(kRgb24Bytes * width);
   const IppiSize size{width, height};
-  ReverseRows(src, srcStep, size);  // a single row cannot be reversed and is encoded as it is
-  return ipp::ippiBGRToYCbCr422_8u_C3C2R(src, srcStep, dst, PackedStride(kYuy2Bytes * width), size);
+  // A single row cannot be reversed and is encoded as it is.
+  return ipp::MirrorAndBGRToYCbCr422(src, srcStep, dst, PackedStride(kYuy2Bytes * width), size);
 }
 
 FK_API IppStatus RGB32ToRGB24(const uint8_t* src, uint8_t* dst, int32_t width, int32_t height) {
@@ -117,9 +117,8 @@ FK_API IppStatus RGB24ToYV12(uint8_t* src, uint8_t* dst, int32_t width, int32_t 
   if (!RowStepFits(width, kRgb24Bytes)) return TooWide(src, dst);
   const int32_t srcStep = AlignedStride(kRgb24Bytes * width);
   const IppiSize size{width, height};
-  ReverseRows(src, srcStep, size);
   Yv12Frame yv12 = Yv12(dst, width, height);
-  return ipp::ippiRGBToYCbCr420_8u_C3P3R(src, srcStep, yv12.planes, yv12.steps, size);
+  return ipp::MirrorAndRGBToYCbCr420(src, srcStep, yv12.planes, yv12.steps, size);
 }
 
 }  // extern "C"

@@ -151,6 +151,11 @@ FK_OPERATION(fk::ipp, ippiYCbCr422ToBGR_8u_C2C3R, IppStatus,
              (const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size))
 FK_OPERATION(fk::ipp, ippiBGRToYCbCr422_8u_C3C2R, IppStatus,
              (const Ipp8u* src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size))
+// ippiMirror_8u_C3IR of src about axis 0 and then ippiBGRToYCbCr422_8u_C3C2R
+// of the mirrored src, in one pass over src: the same bytes in src and dst
+// and the encoder's status (the mirror's is not looked at).
+FK_OPERATION(fk::ipp, MirrorAndBGRToYCbCr422, IppStatus,
+             (Ipp8u * src, int32_t srcStep, Ipp8u* dst, int32_t dstStep, IppiSize size))
 // 4:2:0 decoder / encoder on 2x2 blocks; 35 for an odd width or height, the
 // last column or row then untouched.
 FK_OPERATION(fk::ipp, ippiYUV420ToRGB_8u_P3C3R, IppStatus,
@@ -159,6 +164,11 @@ FK_OPERATION(fk::ipp, ippiYUV420ToRGB_8u_P3C3R, IppStatus,
 FK_OPERATION(fk::ipp, ippiRGBToYCbCr420_8u_C3P3R, IppStatus,
              (const Ipp8u* src, int32_t srcStep, Ipp8u* const dst[3], const int32_t dstStep[3],
               IppiSize size))
+// ippiMirror_8u_C3IR of src about axis 0 and then ippiRGBToYCbCr420_8u_C3P3R
+// of the mirrored src, in one pass over src for an even height: the same
+// bytes and the encoder's status.
+FK_OPERATION(fk::ipp, MirrorAndRGBToYCbCr420, IppStatus,
+             (Ipp8u * src, int32_t srcStep, Ipp8u* const dst[3], const int32_t dstStep[3], IppiSize size))
 
 // ---- geometry -------------------------------------------------------------
 // Coordinates are continuous with pixel (i, j) covering [i, i+1) x [j, j+1);

@@ -133,7 +133,7 @@ struct Size {
 };
 // Widths 1..8 cover every RGB24 padding; 17 and 1921 leave vector tails.
 const Size kSizes[] = {{1, 2}, {2, 2},  {3, 3},  {4, 2},    {5, 4},    {6, 1},  {7, 5},
-                       {8, 6}, {17, 3}, {17, 4}, {1921, 3}, {1920, 4}, {64, 64}};
+                       {8, 6}, {17, 3}, {17, 4}, {1921, 3}, {1920, 4}, {64, 64}, {99, 6}, {130, 10}};
 
 // ---- formulas ----------------------------------------------------------------
 
@@ -240,6 +240,7 @@ TEST(Conversions, MatchReferenceAtPaddedWidths) {
         const IppStatus st = RGB24ToYV12(src.data(), dst.data(), w, h);
         EXPECT_EQ(st, (w | h) & 1 ? ippStsDoubleSize : ippStsNoErr);
         EXPECT_EQ(dst.bytes(), RefRgbToYv12(rgb, w, h, before));
+        EXPECT_EQ(src.bytes(), h >= 2 ? Reversed(rgb, w, h) : rgb);
         EXPECT_TRUE(src.Intact() && dst.Intact());
       }
       {  // YV12 -> RGB24

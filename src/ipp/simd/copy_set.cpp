@@ -94,11 +94,17 @@ void SpreadPixelsPortable(const Ipp8u* __restrict s, Ipp8u* __restrict d, int32_
 template <typename V>
 constexpr int32_t kPixelBlock = 16 * int32_t(sizeof(V) / 16);
 
-template <typename V>
+// Byte 3 of every pixel from the destination as it was, with addAlpha
+// added when Add; bytes 0..2 from the source.
+template <bool Add, typename V>
 void SpreadBlocks(const Ipp8u* s, Ipp8u* d, int32_t x0, int32_t x1, Ipp8u addAlpha) {
   static constexpr int8_t kSpread[16] = {0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1};
   const V spread = Pattern(V{}, kSpread), alpha = Splat32(V{}, int32_t(0xFF000000u));
   const V add = Splat32(V{}, int32_t(uint32_t(addAlpha) << 24));
+  const auto put = [&](Ipp8u* o, V px) {
+    const V old = Load(o, V{});
+    Store(o, Select(alpha, Add ? AddsU8(old, add) : old, px));
+  };
 #if defined(__AVX2__)
   if constexpr (sizeof(V) == 32) {
     // 8 pixels a register: 4 in each lane's first 12 bytes, by a dword
@@ -110,10 +116,7 @@ void SpreadBlocks(const Ipp8u* s, Ipp8u* d, int32_t x0, int32_t x1, Ipp8u addAlp
       const V px[4] = {PermuteDwords(Load(in, V{}), kFirst), PermuteDwords(Load(in + 24, V{}), kFirst),
                        PermuteDwords(Load(in + 48, V{}), kFirst), PermuteDwords(Load(in + 64, V{}), kLast)};
       Ipp8u* out = d + 4 * x;
-      for (int k = 0; k < 4; ++k) {
-        Ipp8u* o = out + 32 * k;
-        Store(o, Or(Shuffle8(px[k], spread), AddsU8(And(Load(o, V{}), alpha), add)));
-      }
+      for (int k = 0; k < 4; ++k) put(out + 32 * k, Shuffle8(px[k], spread));
     }
     return;
   }
@@ -125,10 +128,7 @@ void SpreadBlocks(const Ipp8u* s, Ipp8u* d, int32_t x0, int32_t x1, Ipp8u addAlp
                Shuffle8(AlignBytes<8>(in[2], in[1]), spread), Shuffle8(ShiftBytesRight<4>(in[2]), spread)};
     GroupsToMemory4(px);
     Ipp8u* out = d + 4 * x;
-    for (int k = 0; k < 4; ++k) {
-      Ipp8u* o = out + k * int32_t(sizeof(V));
-      Store(o, Or(px[k], AddsU8(And(Load(o, V{}), alpha), add)));
-    }
+    for (int k = 0; k < 4; ++k) put(out + k * int32_t(sizeof(V)), px[k]);
   }
 }
 
@@ -178,7 +178,13 @@ void PackRow(const Ipp8u* s, Ipp8u* d, int32_t width) {
 // Byte 3 grows by addAlpha once per call: the tail may not be done twice.
 void SpreadRow(const Ipp8u* s, Ipp8u* d, int32_t width, Ipp8u addAlpha) {
   fk::RowWithScalarTail<kPixelBlock<VWide>>(
-      width, [&](int32_t x0, int32_t x1) { SpreadBlocks<VWide>(s, d, x0, x1, addAlpha); },
+      width,
+      [&](int32_t x0, int32_t x1) {
+        if (addAlpha)
+          SpreadBlocks<true, VWide>(s, d, x0, x1, addAlpha);
+        else
+          SpreadBlocks<false, VWide>(s, d, x0, x1, addAlpha);
+      },
       [&](int32_t x0, int32_t x1) { SpreadPixelsPortable(s, d, x0, x1, addAlpha); });
 }
 #else
