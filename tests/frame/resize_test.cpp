@@ -78,10 +78,11 @@ TEST(LetterboxRect, ExtremeSizes) {
       const auto what = ::testing::Message()
                         << src.width << "x" << src.height << " into " << dst.width << "x" << dst.height;
       EXPECT_TRUE(r.width % 2 == 0 && r.height % 2 == 0 && r.width >= 0 && r.height >= 0) << what;
-      if (r.width > 0 && r.height > 0)
+      if (r.width > 0 && r.height > 0) {
         EXPECT_TRUE(r.x >= 0 && r.y >= 0 && int64_t(r.x) + r.width <= dst.width &&
                     int64_t(r.y) + r.height <= dst.height)
             << what;
+      }
     }
 }
 

@@ -162,7 +162,8 @@ inline void Encode422Groups(const V (&g)[3], const Pixels3<V>& pixels, Ipp8u* d)
 }
 
 // The bytes [x, x + n) of rows a and b exchanged, n a multiple of the
-// register.
+// register. The callers have these bytes in group registers already, but
+// loading them again costs less than the lane permutes of StoreGroups3.
 template <typename V>
 inline void SwapBlock(Ipp8u* a, Ipp8u* b, int32_t n) {
   for (int32_t i = 0; i < n; i += int32_t(sizeof(V))) {
